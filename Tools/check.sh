@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs the whole test suite.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${MZ_BUILD_DIR:-$here/build}"
+bash "$here/Tools/install-deps.sh"
+bash "$here/Tools/configure.sh" "$build"
+cmake --build "$build"
+bash "$here/Tools/test.sh" "$build"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Before a test run: make the prefix and keep one wineserver alive, so each test exe starts warm.
+# Everything started here has its standard streams detached, or ctest would wait on the pipes.
+set -euo pipefail
+MZ_BUILD="$(cd "$1" && pwd)"
+here="$(dirname "$0")"
+. "$here/env.sh"
+"$here/setup-prefix.sh" "$MZ_BUILD"
+setsid "$MZ_WINESERVER" -p </dev/null >/dev/null 2>&1 &
+sleep 0.3
+"$MZ_WINE" wineboot </dev/null >/dev/null 2>&1 || true
+echo "wine ready: $WINEPREFIX (DISPLAY=${DISPLAY:-none})"
