@@ -1,0 +1,9 @@
+// DDS reader entry point. Decoding is not implemented yet: every call is refused.
+#include "System/Image/DdsReader.h"
+
+HRESULT LoadImageFromDdsFile(const wchar_t* file, DdsLoadFlags, ImageInfo*, ImageSet& image)
+{
+    if (file == nullptr) return E_INVALIDARG;
+    image.Release();
+    return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+}

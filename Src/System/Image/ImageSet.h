@@ -1,0 +1,99 @@
+// The decoded-image container shared by every reader, the mip generator and texture creation.
+//
+// An ImageSet owns one 16-byte aligned pixel block holding every surface back to back and one
+// array describing the surfaces. 1D/2D (and cube) surfaces run item by item, level by level
+// (Direct3D's subresource order); 3D surfaces run level by level, slice by slice, each level
+// half as deep as the one before. The set is movable, not copyable.
+#pragma once
+
+#include "System/Image/ImageFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Values of ImageInfo::Dimension (those of D3D11_RESOURCE_DIMENSION).
+enum ImageDimension : uint32_t {
+    ImageDimension1D = 2,
+    ImageDimension2D = 3,
+    ImageDimension3D = 4,
+};
+
+// Bit of ImageInfo::MiscFlags that marks the 2D array as cube faces.
+constexpr uint32_t kImageMiscTextureCube = 0x4;
+// ImageInfo::MiscFlags2: the low 3 bits hold the alpha mode; 2 is premultiplied alpha.
+constexpr uint32_t kImageAlphaModeMask = 0x7;
+constexpr uint32_t kImageAlphaModePremultiplied = 2;
+
+struct ImageInfo {
+    size_t Width;
+    size_t Height;
+    size_t Depth;
+    size_t ArraySize;
+    size_t MipLevels;
+    uint32_t MiscFlags;
+    uint32_t MiscFlags2;
+    DXGI_FORMAT Format;
+    uint32_t Dimension;
+};
+
+// One 2D surface inside an ImageSet's block; it does not own its pixels.
+struct ImageSurface {
+    size_t Width;
+    size_t Height;
+    DXGI_FORMAT Format;
+    size_t RowPitch;
+    size_t SlicePitch;
+    uint8_t* Pixels;
+};
+
+class ImageSet {
+public:
+    ImageSet() = default;
+    ~ImageSet() { Release(); }
+    ImageSet(const ImageSet&) = delete;
+    ImageSet& operator=(const ImageSet&) = delete;
+    ImageSet& operator=(ImageSet&& other) noexcept;
+
+    void Release();
+
+    HRESULT Init(const ImageInfo& info, PitchFlags flags);
+    HRESULT Init2D(DXGI_FORMAT format, size_t width, size_t height, size_t arraySize, size_t mipLevels,
+                   PitchFlags flags);
+
+    // Null when mip, item or slice is out of range.
+    const ImageSurface* GetSurface(size_t mip, size_t item, size_t slice) const;
+
+    const ImageInfo& GetInfo() const { return Info; }
+    const ImageSurface* GetSurfaces() const { return Surfaces; }
+    size_t GetSurfaceCount() const { return SurfaceCount; }
+    uint8_t* GetPixels() const { return Pixels; }
+    size_t GetPixelBytes() const { return PixelBytes; }
+
+private:
+    HRESULT InitCommon(PitchFlags flags);
+
+    size_t SurfaceCount = 0;
+    size_t PixelBytes = 0;
+    ImageInfo Info = {};
+    ImageSurface* Surfaces = nullptr;
+    uint8_t* Pixels = nullptr;
+};
+
+// Number of levels of the full chain: 1 + floor(log2(largest dimension)).
+size_t CountMipLevels(size_t width, size_t height);
+size_t CountMipLevels3D(size_t width, size_t height, size_t depth);
+// levels 0 becomes the full count and 1 stays 1; a larger value is accepted when it does not
+// exceed the full count (left unchanged either way).
+bool CheckMipLevels(size_t width, size_t height, size_t& levels);
+bool CheckMipLevels3D(size_t width, size_t height, size_t depth, size_t& levels);
+
+// Surface count and pixel-block size of the layout of `info`; false (both 0) on a bad dimension,
+// a refused pitch or a total above 0xFFFFFFFF.
+bool CountSurfacesAndBytes(const ImageInfo& info, PitchFlags flags, size_t& surfaceCount, size_t& pixelBytes);
+
+// Fills `surfaces` with the layout of `info` inside `pixels`; false when it does not fit.
+bool LayoutSurfaces(uint8_t* pixels, size_t bytes, const ImageInfo& info, PitchFlags flags,
+                    ImageSurface* surfaces, size_t count);
+
+// Index into the surface array of (mip, item, slice), or SIZE_MAX when out of range.
+size_t SurfaceIndex(const ImageInfo& info, size_t mip, size_t item, size_t slice);
