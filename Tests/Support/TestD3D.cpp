@@ -139,6 +139,37 @@ bool ReadBack(ID3D11Texture2D* texture, Image& out, UINT mip, UINT slice)
     return true;
 }
 
+bool ReadBack(ID3D11Buffer* buffer, std::vector<uint8_t>& out)
+{
+    out.clear();
+    MzDirect3D& d3d = MzDirect3D::GetInstance();
+    ID3D11Device* dev = d3d.GetDev();
+    ID3D11DeviceContext* ctx = d3d.GetDevContext();
+    if (!buffer || !dev || !ctx)
+        return false;
+    D3D11_BUFFER_DESC bd = {};
+    buffer->GetDesc(&bd);
+    D3D11_BUFFER_DESC sd = {};
+    sd.ByteWidth = bd.ByteWidth;
+    sd.Usage = D3D11_USAGE_STAGING;
+    sd.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    ID3D11Buffer* staging = nullptr;
+    if (FAILED(dev->CreateBuffer(&sd, nullptr, &staging)) || !staging)
+        return false;
+    ctx->CopyResource(staging, buffer);
+    D3D11_MAPPED_SUBRESOURCE mapped = {};
+    if (FAILED(ctx->Map(staging, 0, D3D11_MAP_READ, 0, &mapped)))
+    {
+        staging->Release();
+        return false;
+    }
+    const uint8_t* p = static_cast<const uint8_t*>(mapped.pData);
+    out.assign(p, p + bd.ByteWidth);
+    ctx->Unmap(staging, 0);
+    staging->Release();
+    return true;
+}
+
 ID3D11Texture2D* TextureOf(const MzTexture& texture)
 {
     ID3D11View* view = texture.SRView ? static_cast<ID3D11View*>(texture.SRView)

@@ -45,6 +45,9 @@ bool ReadBack(ID3D11Texture2D* texture, Image& out, UINT mip = 0, UINT slice = 0
 // stencil, whichever exists first).
 bool ReadBack(const MzTexture& texture, Image& out, UINT mip = 0, UINT slice = 0);
 
+// Copies the whole contents of a buffer (any usage) into `out`. False on failure.
+bool ReadBack(ID3D11Buffer* buffer, std::vector<uint8_t>& out);
+
 // The texture behind a view, with one reference for the caller; null when none.
 ID3D11Texture2D* TextureOf(const MzTexture& texture);
 

@@ -50,6 +50,13 @@ public:
     ID3D11RasterizerState* CreateRasterizerState(D3D11_CULL_MODE cull, D3D11_FILL_MODE fill, bool depthClipEnable, bool scissorEnable);
     ID3D11SamplerState* CreateSamplerState(MzSamplerFilter filter, int maxAnisotropy, MzSamplerAddress address, bool comparison);
 
+    // The descriptions behind the state factories (the device may store them normalised).
+    // False for a mode or address value that has no description.
+    static bool MakeBlendDesc(MzBlendMode mode, D3D11_BLEND_DESC& desc);
+    static D3D11_DEPTH_STENCIL_DESC MakeDepthStencilDesc(bool depthEnable, bool depthWriteEnable);
+    static D3D11_RASTERIZER_DESC MakeRasterizerDesc(D3D11_CULL_MODE cull, D3D11_FILL_MODE fill, bool depthClipEnable, bool scissorEnable);
+    static bool MakeSamplerDesc(MzSamplerFilter filter, int maxAnisotropy, MzSamplerAddress address, bool comparison, D3D11_SAMPLER_DESC& desc);
+
     // Draws vertices held in CPU memory through the pool of dynamic vertex buffers. The picked
     // buffer stays bound at slot 0 and the topology stays set.
     void DrawVertices(D3D11_PRIMITIVE_TOPOLOGY topology, uint32_t vertexCount, const void* vertices, uint32_t stride);

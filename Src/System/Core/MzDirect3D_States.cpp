@@ -3,11 +3,9 @@
 
 #include <cfloat>
 
-ID3D11BlendState* MzDirect3D::CreateBlendState(MzBlendMode mode)
+bool MzDirect3D::MakeBlendDesc(MzBlendMode mode, D3D11_BLEND_DESC& desc)
 {
-    if (!Device)
-        return nullptr;
-    D3D11_BLEND_DESC desc = {};
+    desc = {};
     desc.AlphaToCoverageEnable = FALSE;
     desc.IndependentBlendEnable = FALSE;
     D3D11_RENDER_TARGET_BLEND_DESC& rt = desc.RenderTarget[0];
@@ -22,51 +20,37 @@ ID3D11BlendState* MzDirect3D::CreateBlendState(MzBlendMode mode)
         rt.SrcBlend = D3D11_BLEND_ONE;
         rt.DestBlend = D3D11_BLEND_ZERO;
         rt.DestBlendAlpha = D3D11_BLEND_ZERO;
-        break;
+        return true;
     case MzBlendMode::Alpha:
         rt.SrcBlend = D3D11_BLEND_SRC_ALPHA;
         rt.DestBlend = D3D11_BLEND_INV_SRC_ALPHA;
         rt.DestBlendAlpha = D3D11_BLEND_INV_SRC_ALPHA;
-        break;
+        return true;
     case MzBlendMode::Add:      // colour added by source alpha; alpha blended as in Alpha
         rt.SrcBlend = D3D11_BLEND_SRC_ALPHA;
         rt.DestBlend = D3D11_BLEND_ONE;
         rt.DestBlendAlpha = D3D11_BLEND_INV_SRC_ALPHA;
-        break;
+        return true;
     default:
-        return nullptr;
+        return false;
     }
-    ID3D11BlendState* state = nullptr;
-    if (FAILED(Device->CreateBlendState(&desc, &state)))
-        return nullptr;
-    return state;
 }
 
-ID3D11DepthStencilState* MzDirect3D::CreateDepthStencilState(bool depthEnable, bool depthWriteEnable)
+D3D11_DEPTH_STENCIL_DESC MzDirect3D::MakeDepthStencilDesc(bool depthEnable, bool depthWriteEnable)
 {
-    if (!Device)
-        return nullptr;
-    D3D11_DEPTH_STENCIL_DESC desc = {};
+    D3D11_DEPTH_STENCIL_DESC desc = {};   // stencil off, masks and face operations 0
     desc.DepthEnable = depthEnable ? TRUE : FALSE;
     desc.DepthWriteMask = depthWriteEnable ? D3D11_DEPTH_WRITE_MASK_ALL : D3D11_DEPTH_WRITE_MASK_ZERO;
     desc.DepthFunc = D3D11_COMPARISON_LESS_EQUAL;
-    desc.StencilEnable = FALSE;
-    desc.StencilReadMask = 0;
-    desc.StencilWriteMask = 0;
-    ID3D11DepthStencilState* state = nullptr;
-    if (FAILED(Device->CreateDepthStencilState(&desc, &state)))
-        return nullptr;
-    return state;
+    return desc;
 }
 
-ID3D11RasterizerState* MzDirect3D::CreateRasterizerState(D3D11_CULL_MODE cull, D3D11_FILL_MODE fill, bool depthClipEnable, bool scissorEnable)
+D3D11_RASTERIZER_DESC MzDirect3D::MakeRasterizerDesc(D3D11_CULL_MODE cull, D3D11_FILL_MODE fill, bool depthClipEnable, bool scissorEnable)
 {
-    if (!Device)
-        return nullptr;
     D3D11_RASTERIZER_DESC desc = {};
     desc.FillMode = fill;
     desc.CullMode = cull;
-    desc.FrontCounterClockwise = FALSE;
+    desc.FrontCounterClockwise = FALSE;   // clockwise front faces
     desc.DepthBias = 0;
     desc.DepthBiasClamp = 0.0f;
     desc.SlopeScaledDepthBias = 0.0f;
@@ -74,17 +58,12 @@ ID3D11RasterizerState* MzDirect3D::CreateRasterizerState(D3D11_CULL_MODE cull, D
     desc.ScissorEnable = scissorEnable ? TRUE : FALSE;
     desc.MultisampleEnable = FALSE;
     desc.AntialiasedLineEnable = FALSE;
-    ID3D11RasterizerState* state = nullptr;
-    if (FAILED(Device->CreateRasterizerState(&desc, &state)))
-        return nullptr;
-    return state;
+    return desc;
 }
 
-ID3D11SamplerState* MzDirect3D::CreateSamplerState(MzSamplerFilter filter, int maxAnisotropy, MzSamplerAddress address, bool comparison)
+bool MzDirect3D::MakeSamplerDesc(MzSamplerFilter filter, int maxAnisotropy, MzSamplerAddress address, bool comparison, D3D11_SAMPLER_DESC& desc)
 {
-    if (!Device)
-        return nullptr;
-    D3D11_SAMPLER_DESC desc = {};
+    desc = {};
     desc.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;   // also for unknown filter values
     switch (filter)
     {
@@ -107,8 +86,7 @@ ID3D11SamplerState* MzDirect3D::CreateSamplerState(MzSamplerFilter filter, int m
         desc.AddressU = desc.AddressV = desc.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
         break;
     default:
-        // Address modes stay 0, which is no valid mode: the sampler is refused.
-        return nullptr;
+        break;   // address modes stay 0, which is no valid mode
     }
     if (comparison)
     {
@@ -120,9 +98,50 @@ ID3D11SamplerState* MzDirect3D::CreateSamplerState(MzSamplerFilter filter, int m
         desc.ComparisonFunc = D3D11_COMPARISON_ALWAYS;
     }
     desc.MipLODBias = 0.0f;
-    desc.BorderColor[0] = desc.BorderColor[1] = desc.BorderColor[2] = desc.BorderColor[3] = 0.0f;
     desc.MinLOD = 0.0f;
     desc.MaxLOD = FLT_MAX;
+    return desc.AddressU != 0;
+}
+
+ID3D11BlendState* MzDirect3D::CreateBlendState(MzBlendMode mode)
+{
+    D3D11_BLEND_DESC desc;
+    if (!Device || !MakeBlendDesc(mode, desc))
+        return nullptr;
+    ID3D11BlendState* state = nullptr;
+    if (FAILED(Device->CreateBlendState(&desc, &state)))
+        return nullptr;
+    return state;
+}
+
+ID3D11DepthStencilState* MzDirect3D::CreateDepthStencilState(bool depthEnable, bool depthWriteEnable)
+{
+    if (!Device)
+        return nullptr;
+    const D3D11_DEPTH_STENCIL_DESC desc = MakeDepthStencilDesc(depthEnable, depthWriteEnable);
+    ID3D11DepthStencilState* state = nullptr;
+    if (FAILED(Device->CreateDepthStencilState(&desc, &state)))
+        return nullptr;
+    return state;
+}
+
+ID3D11RasterizerState* MzDirect3D::CreateRasterizerState(D3D11_CULL_MODE cull, D3D11_FILL_MODE fill, bool depthClipEnable, bool scissorEnable)
+{
+    if (!Device)
+        return nullptr;
+    const D3D11_RASTERIZER_DESC desc = MakeRasterizerDesc(cull, fill, depthClipEnable, scissorEnable);
+    ID3D11RasterizerState* state = nullptr;
+    if (FAILED(Device->CreateRasterizerState(&desc, &state)))
+        return nullptr;
+    return state;
+}
+
+ID3D11SamplerState* MzDirect3D::CreateSamplerState(MzSamplerFilter filter, int maxAnisotropy, MzSamplerAddress address, bool comparison)
+{
+    // An unknown address leaves the modes 0; every device refuses that, so it is not asked.
+    D3D11_SAMPLER_DESC desc;
+    if (!Device || !MakeSamplerDesc(filter, maxAnisotropy, address, comparison, desc))
+        return nullptr;
     ID3D11SamplerState* state = nullptr;
     if (FAILED(Device->CreateSamplerState(&desc, &state)))
         return nullptr;
@@ -156,8 +175,9 @@ void MzDirect3D::DrawVertices(D3D11_PRIMITIVE_TOPOLOGY topology, uint32_t vertex
     if (wideCount > UINT32_MAX)
         return;
     const uint32_t byteCount = static_cast<uint32_t>(wideCount);
+
     MzBuffer* buffer = PickVertexBuffer(byteCount);
-    // Without a buffer large enough nothing can be drawn; binding a smaller one would draw garbage.
+    // Without a buffer large enough nothing is drawn: a smaller one would be overrun.
     if (!buffer || !buffer->Buffer)
         return;
 
