@@ -1,0 +1,228 @@
+// Real playback through the mixer (needs an audio device; under Wine, MZ_AUDIO_NULL=1 gives it
+// an ALSA null device): voices play to their end, the play list follows them, restarts begin
+// again, loops last until stopped, and 3D voices pan with the listener.
+#include "AudioTestFixture.h"
+
+#include <windows.h>
+
+#include <vector>
+
+using namespace AudioTest;
+
+namespace {
+
+constexpr unsigned kTimeoutMs = 5000;
+
+// Output levels of a voice as (left, right), summed over its source channels.
+struct Levels
+{
+    float left = -1.0f;
+    float right = -1.0f;
+};
+
+Levels OutputLevels(const MzSoundInstance& inst)
+{
+    std::vector<float> m;
+    unsigned src = 0, dst = 0;
+    Levels out;
+    if (!inst.Instance->GetOutputMatrix(m, src, dst) || dst < 2)
+        return out;
+    out.left = out.right = 0.0f;
+    for (unsigned s = 0; s < src; ++s)
+    {
+        out.left += m[s + src * 0];
+        out.right += m[s + src * 1];
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(AudioFixture, ShortTonesOfEveryLayoutPlayToTheirEnd)
+{
+    MZ_REQUIRE_AUDIO_DEVICE();
+    EXPECT_TRUE(Manager().Engine->Update());
+    EXPECT_GE(Manager().Engine->GetOutputChannels(), 2u);
+
+    const ToneSpec specs[] = {
+        {1, 8, 22050, 80}, {1, 16, 44100, 80}, {2, 8, 11025, 80}, {2, 16, 48000, 80}, {1, 32, 48000, 80, true},
+    };
+    for (const ToneSpec& spec : specs)
+    {
+        SCOPED_TRACE(testing::Message() << spec.channels << "ch " << spec.bits << "bit " << spec.sampleRate);
+        auto effect = LoadTone(spec);
+        auto inst = effect->CreateInstance(false);
+        ASSERT_TRUE(inst);
+        inst->Play(false, true);
+        EXPECT_TRUE(inst->IsPlaying());
+        ASSERT_TRUE(WaitFor([&] { return !inst->IsPlaying(); }, kTimeoutMs));
+        EXPECT_EQ(inst->Instance->GetState(), AudioKit::STOPPED);
+        EXPECT_EQ(Manager().PlayList.size(), 1u);
+        Manager().Update();
+        EXPECT_TRUE(Manager().PlayList.empty());
+    }
+}
+
+TEST_F(AudioFixture, AOneShotLeavesTheListAtTheFirstUpdateAfterItEndsAndIsDestroyed)
+{
+    MZ_REQUIRE_AUDIO_DEVICE();
+    auto effect = LoadTone({1, 16, 48000, 100});
+    std::weak_ptr<MzSoundInstance> watched;
+    {
+        auto inst = effect->CreateInstance(false);
+        inst->Play(false, true);
+        watched = inst;
+    }
+    ASSERT_FALSE(watched.expired());   // the list alone keeps it
+    Manager().Update();
+    ASSERT_EQ(Manager().PlayList.size(), 1u);   // still playing after an Update
+
+    MzSoundInstance* raw = Manager().PlayList.begin()->first;
+    ASSERT_TRUE(WaitFor([&] { return !raw->IsPlaying(); }, kTimeoutMs));
+    EXPECT_FALSE(watched.expired());   // ended, but no Update has seen it yet
+    Manager().Update();
+    EXPECT_TRUE(Manager().PlayList.empty());
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(effect.use_count(), 1);
+}
+
+TEST_F(AudioFixture, PlayingAPlayingInstanceRestartsItWithOneListEntry)
+{
+    MZ_REQUIRE_AUDIO_DEVICE();
+    // The mixer's pace is not the wall clock's (a null device runs ahead), so the restart is
+    // judged against a full pass of the same tone measured here.
+    auto effect = LoadTone({1, 16, 48000, 1000});
+    auto inst = effect->CreateInstance(false);
+    DWORD start = timeGetTime();
+    inst->Play(false, true);
+    ASSERT_TRUE(WaitFor([&] { return !inst->IsPlaying(); }, kTimeoutMs));
+    const DWORD fullPass = timeGetTime() - start;
+    ASSERT_GT(fullPass, 100u);
+
+    inst->Play(false, true);
+    Sleep(fullPass / 2);
+    Manager().Update();
+    ASSERT_TRUE(inst->IsPlaying());
+
+    start = timeGetTime();
+    inst->Play(false, true);
+    EXPECT_EQ(Manager().PlayList.size(), 1u);
+    EXPECT_TRUE(inst->IsPlaying());
+    ASSERT_TRUE(WaitFor([&] { return !inst->IsPlaying(); }, kTimeoutMs));
+    // From the beginning again: about a full pass, not the remaining half.
+    EXPECT_GT(timeGetTime() - start, fullPass * 8 / 10);
+}
+
+TEST_F(AudioFixture, ALoopStaysListedUntilStoppedAndLivesOnWithItsCreator)
+{
+    MZ_REQUIRE_AUDIO_DEVICE();
+    auto effect = LoadTone({2, 16, 48000, 40});
+    auto inst = effect->CreateInstance(false);
+    inst->Play(true, true);
+    const DWORD start = timeGetTime();
+    while (timeGetTime() - start < 250)   // several passes of the 40 ms tone
+    {
+        Manager().Update();
+        Sleep(5);
+    }
+    EXPECT_TRUE(inst->IsPlaying());
+    EXPECT_EQ(Manager().PlayList.size(), 1u);
+
+    inst->Instance->Stop(true);
+    EXPECT_FALSE(inst->IsPlaying());
+    EXPECT_EQ(Manager().PlayList.size(), 1u);
+    Manager().Update();
+    EXPECT_TRUE(Manager().PlayList.empty());
+    EXPECT_EQ(inst.use_count(), 1);
+
+    // A kept instance plays again any number of times, listed again each time.
+    inst->Play(false, true);
+    EXPECT_TRUE(inst->IsPlaying());
+    EXPECT_EQ(Manager().PlayList.size(), 1u);
+}
+
+TEST_F(AudioFixture, AThreeDVoiceFollowsTheListener)
+{
+    MZ_REQUIRE_AUDIO_DEVICE();
+    for (unsigned channels : {1u, 2u})
+    {
+        SCOPED_TRACE(channels);
+        Manager().Listener.Position = Vector3(0.0f, 0.0f, 0.0f);
+        Manager().Listener.OrientFront = Vector3(0.0f, 0.0f, 1.0f);
+        Manager().Listener.OrientTop = Vector3(0.0f, 1.0f, 0.0f);
+
+        auto effect = LoadTone({channels, 16, 48000, 100});
+        auto inst = effect->CreateInstance(true);
+        inst->Play3D(Vector3(5.0f, 0.0f, 0.0f), true, true);
+        ASSERT_TRUE(inst->IsPlaying());
+        Levels right = OutputLevels(*inst);
+        EXPECT_GT(right.right, right.left + 0.05f) << "emitter on the right";
+
+        // The listener turns round: the same emitter is now on its left.
+        Manager().Listener.OrientFront = Vector3(0.0f, 0.0f, -1.0f);
+        inst->Apply3D();
+        Levels turned = OutputLevels(*inst);
+        EXPECT_GT(turned.left, turned.right + 0.05f) << "listener turned round";
+
+        // The listener walks past it: at x = 10, still facing -z, the emitter is on its right.
+        Manager().Listener.Position = Vector3(10.0f, 0.0f, 0.0f);
+        inst->Apply3D();
+        Levels walked = OutputLevels(*inst);
+        EXPECT_GT(walked.right, walked.left + 0.05f) << "listener walked past";
+
+        // Moving the emitter itself.
+        Manager().Listener.Position = Vector3(0.0f, 0.0f, 0.0f);
+        Manager().Listener.OrientFront = Vector3(0.0f, 0.0f, 1.0f);
+        inst->SetPos(Vector3(-5.0f, 0.0f, 0.0f));
+        Levels left = OutputLevels(*inst);
+        EXPECT_GT(left.left, left.right + 0.05f) << "emitter on the left";
+
+        // Farther away is quieter.
+        inst->SetPos(Vector3(-50.0f, 0.0f, 0.0f));
+        Levels distant = OutputLevels(*inst);
+        EXPECT_LT(distant.left, left.left);
+        inst->Instance->Stop(true);
+    }
+}
+
+TEST_F(AudioFixture, VolumeAndCurveScalerSetBeforePlay3DTakeEffectForThatPlay)
+{
+    MZ_REQUIRE_AUDIO_DEVICE();
+    auto effect = LoadTone({1, 16, 48000, 100});
+
+    auto plain = effect->CreateInstance(true);
+    plain->Play3D(Vector3(5.0f, 0.0f, 0.0f), true, true);
+    const Levels near1 = OutputLevels(*plain);
+
+    auto scaled = effect->CreateInstance(true);
+    scaled->SetVolume(0.25f);
+    scaled->SetCurveDistanceScaler(10.0f);
+    scaled->Play3D(Vector3(5.0f, 0.0f, 0.0f), true, true);
+    const Levels near10 = OutputLevels(*scaled);
+
+    EXPECT_EQ(scaled->Instance->GetVolume(), 0.25f);
+    EXPECT_GT(near10.right, near1.right * 2.0f) << "a larger scaler carries farther";
+    EXPECT_EQ(scaled->Emitter.CurveDistanceScaler, 10.0f);
+}
+
+TEST_F(AudioFixture, DeletingTheEngineDetachesLiveVoices)
+{
+    MZ_REQUIRE_AUDIO_DEVICE();
+    auto effect = LoadTone({2, 16, 48000, 300});
+    auto loop2D = effect->CreateInstance(false);
+    auto loop3D = effect->CreateInstance(true);
+    loop2D->Play(true, false);   // playing, not listed: only the test holds them
+    loop3D->Play3D(Vector3(1.0f, 0.0f, 1.0f), true, false);
+    ASSERT_TRUE(loop2D->IsPlaying() && loop3D->IsPlaying());
+    EXPECT_EQ(Manager().Engine->GetVoiceCount(), 2u);
+
+    Manager().Release();
+    EXPECT_FALSE(loop2D->IsPlaying());
+    EXPECT_FALSE(loop3D->IsPlaying());
+    loop3D->SetPos(Vector3(3.0f, 0.0f, 0.0f));
+    loop2D->Instance->Stop(true);
+    loop2D->SetVolume(0.5f);
+    loop2D.reset();
+    effect.reset();   // loop3D still holds the effect
+    loop3D.reset();
+}

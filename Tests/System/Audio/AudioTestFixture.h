@@ -1,0 +1,68 @@
+#pragma once
+// The fixture of the audio-manager tests: a fresh engine per test (released afterwards), the
+// run's expected audio mode checked, and small helpers to make loaded effects from tone files.
+#include "AudioTestSupport.h"
+
+#include "System/Audio/MzAudioManager.h"
+#include "System/Audio/MzSoundEffect.h"
+#include "System/Audio/MzSoundInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+class AudioFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Manager().Init());
+        ASSERT_TRUE(Manager().Engine);
+        switch (AudioTest::ExpectedMode())
+        {
+        case AudioTest::Expect::Device:
+            ASSERT_TRUE(Manager().Engine->IsAudioDevicePresent()) << "this run expects an audio device";
+            break;
+        case AudioTest::Expect::Silent:
+            ASSERT_FALSE(Manager().Engine->IsAudioDevicePresent()) << "this run expects no audio device";
+            break;
+        case AudioTest::Expect::Any:
+            break;
+        }
+    }
+
+    void TearDown() override { Manager().Release(); }
+
+    static MzAudioManager& Manager() { return MzAudioManager::GetInstance(); }
+    static bool HasDevice() { return Manager().Engine && Manager().Engine->IsAudioDevicePresent(); }
+
+    // Writes a tone file and returns its path.
+    static std::string WriteTone(const AudioTest::ToneSpec& spec, const std::string& stem = "tone")
+    {
+        const std::string path = AudioTest::TempPath(AudioTest::UniqueName(stem));
+        AudioTest::WriteBytes(path, AudioTest::MakeToneWav(spec));
+        return path;
+    }
+
+    static std::shared_ptr<MzSoundEffect> LoadTone(const AudioTest::ToneSpec& spec)
+    {
+        auto effect = std::make_shared<MzSoundEffect>();
+        EXPECT_TRUE(effect->Load(WriteTone(spec)));
+        return effect;
+    }
+};
+
+#define MZ_REQUIRE_AUDIO_DEVICE()                                                              \
+    do                                                                                         \
+    {                                                                                          \
+        if (!HasDevice())                                                                      \
+            GTEST_SKIP() << "needs an audio device (run with MZ_AUDIO_NULL=1 under mzwine)";   \
+    } while (0)
+
+#define MZ_REQUIRE_NO_AUDIO_DEVICE()                                                           \
+    do                                                                                         \
+    {                                                                                          \
+        if (HasDevice())                                                                       \
+            GTEST_SKIP() << "needs a machine without an audio device";                         \
+    } while (0)
