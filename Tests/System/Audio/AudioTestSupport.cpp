@@ -22,6 +22,23 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v)
         out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
+void ClearFolder(const std::string& dir, bool removeFolder = false)
+{
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((dir + "\\*.*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE)
+    {
+        do
+        {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileA((dir + "\\" + found.cFileName).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    if (removeFolder)
+        RemoveDirectoryA(dir.c_str());
+}
+
 } // namespace
 
 std::vector<std::uint8_t> FormatChunkBody(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
@@ -89,17 +106,14 @@ std::string TempPath(const std::string& name)
         const std::string dir = std::string(base) + "mz_audio_tests_" + std::to_string(GetCurrentProcessId());
         CreateDirectoryA(dir.c_str(), nullptr);
         // Process ids come round again: clear what an earlier run of the same id left behind.
-        WIN32_FIND_DATAA found{};
-        HANDLE search = FindFirstFileA((dir + "\\*.wav").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE)
-        {
-            do
-                DeleteFileA((dir + "\\" + found.cFileName).c_str());
-            while (FindNextFileA(search, &found));
-            FindClose(search);
-        }
+        ClearFolder(dir);
         return dir;
     }();
+    // Emptied and removed at exit.
+    static const struct Cleaner
+    {
+        ~Cleaner() { ClearFolder(folder, true); }
+    } cleaner;
     return folder + "\\" + name;
 }
 
