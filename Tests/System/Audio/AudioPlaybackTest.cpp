@@ -44,13 +44,13 @@ TEST_F(AudioFixture, ShortTonesOfEveryLayoutPlayToTheirEnd)
     EXPECT_TRUE(Manager().Engine->Update());
     EXPECT_GE(Manager().Engine->GetOutputChannels(), 2u);
 
-    const ToneSpec specs[] = {
+    const ToneParams tones[] = {
         {1, 8, 22050, 80}, {1, 16, 44100, 80}, {2, 8, 11025, 80}, {2, 16, 48000, 80}, {1, 32, 48000, 80, true},
     };
-    for (const ToneSpec& spec : specs)
+    for (const ToneParams& tone : tones)
     {
-        SCOPED_TRACE(testing::Message() << spec.channels << "ch " << spec.bits << "bit " << spec.sampleRate);
-        auto effect = LoadTone(spec);
+        SCOPED_TRACE(testing::Message() << tone.channels << "ch " << tone.bits << "bit " << tone.sampleRate);
+        auto effect = LoadTone(tone);
         auto inst = effect->CreateInstance(false);
         ASSERT_TRUE(inst);
         inst->Play(false, true);

@@ -38,17 +38,17 @@ protected:
     static bool HasDevice() { return Manager().Engine && Manager().Engine->IsAudioDevicePresent(); }
 
     // Writes a tone file and returns its path.
-    static std::string WriteTone(const AudioTest::ToneSpec& spec, const std::string& stem = "tone")
+    static std::string WriteTone(const AudioTest::ToneParams& tone, const std::string& stem = "tone")
     {
         const std::string path = AudioTest::TempPath(AudioTest::UniqueName(stem));
-        AudioTest::WriteBytes(path, AudioTest::MakeToneWav(spec));
+        AudioTest::WriteBytes(path, AudioTest::MakeToneWav(tone));
         return path;
     }
 
-    static std::shared_ptr<MzSoundEffect> LoadTone(const AudioTest::ToneSpec& spec)
+    static std::shared_ptr<MzSoundEffect> LoadTone(const AudioTest::ToneParams& tone)
     {
         auto effect = std::make_shared<MzSoundEffect>();
-        EXPECT_TRUE(effect->Load(WriteTone(spec)));
+        EXPECT_TRUE(effect->Load(WriteTone(tone)));
         return effect;
     }
 };

@@ -72,29 +72,29 @@ std::vector<std::uint8_t> MakeRiff(const std::vector<Chunk>& chunks, bool overri
     return out;
 }
 
-std::vector<std::uint8_t> MakeToneWav(const ToneSpec& spec)
+std::vector<std::uint8_t> MakeToneWav(const ToneParams& tone)
 {
-    const unsigned frames = spec.sampleRate * spec.milliseconds / 1000;
+    const unsigned frames = tone.sampleRate * tone.milliseconds / 1000;
     std::vector<std::uint8_t> samples;
     for (unsigned i = 0; i < frames; ++i)
     {
-        const double v = 0.5 * std::sin(2.0 * 3.141592653589793 * 440.0 * i / spec.sampleRate);
-        for (unsigned ch = 0; ch < spec.channels; ++ch)
+        const double v = 0.5 * std::sin(2.0 * 3.141592653589793 * 440.0 * i / tone.sampleRate);
+        for (unsigned ch = 0; ch < tone.channels; ++ch)
         {
-            if (spec.isFloat)
+            if (tone.isFloat)
             {
                 float f = static_cast<float>(v);
                 std::uint32_t u;
                 std::memcpy(&u, &f, 4);
                 PutU32(samples, u);
             }
-            else if (spec.bits == 8)
+            else if (tone.bits == 8)
                 samples.push_back(static_cast<std::uint8_t>(128 + std::lround(v * 127)));
             else
                 PutU16(samples, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767))));
         }
     }
-    return MakeRiff({{"fmt ", FormatChunkBody(spec.isFloat ? 3 : 1, spec.channels, spec.sampleRate, spec.bits)},
+    return MakeRiff({{"fmt ", FormatChunkBody(tone.isFloat ? 3 : 1, tone.channels, tone.sampleRate, tone.bits)},
                      {"data", samples}});
 }
 

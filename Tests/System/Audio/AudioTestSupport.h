@@ -16,7 +16,7 @@
 
 namespace AudioTest {
 
-struct ToneSpec
+struct ToneParams
 {
     unsigned channels = 1;
     unsigned bits = 16;          // 8, 16 (PCM) or 32 (float when isFloat)
@@ -26,7 +26,7 @@ struct ToneSpec
 };
 
 // A RIFF/WAVE image of a 440 Hz sine at half scale.
-std::vector<std::uint8_t> MakeToneWav(const ToneSpec& spec);
+std::vector<std::uint8_t> MakeToneWav(const ToneParams& tone);
 
 // Builds a RIFF/WAVE image from raw chunks (id + body each, pads added), with the RIFF size
 // field computed unless riffSizeOverride is given.
