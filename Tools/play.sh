@@ -11,6 +11,8 @@ if [ -n "${DISPLAY:-}" ]; then
   MZ_BUILD="$build"; . "$here/Tools/wine/env.sh"
   "$here/Tools/wine/setup-prefix.sh" "$build"
   cd "$here"
+  # Without a sound card, Wine is given an ALSA null device so the game's mixer still runs.
+  grep -qs '^ *[0-9]' /proc/asound/cards || export MZ_AUDIO_NULL=1
   exec "$build/mzwine" "$build/PumpkinPatrol.exe"
 fi
 exec bash "$here/Tools/play-headless.sh" "$build" "$build/screenshot.png"
