@@ -2,6 +2,7 @@
 // TGA, Radiance HDR), a mip chain is built on request, and the decoded set becomes one texture.
 // Failures are silent: the object stays empty.
 #include "System/Assets/MzTexture.h"
+#include "System/Assets/MzTexture_Load.h"
 
 #include "System/Core/MzDirect3D.h"
 #include "System/Core/MzWindow.h"
@@ -30,15 +31,9 @@ HRESULT ReadAnyImage(const wchar_t* file, ImageInfo& info, ImageSet& image)
 
 } // namespace
 
-ID3D11Texture2D* MzLoadTexture2D(const std::string& fileName, UINT bindFlags, bool generateMipChain,
-                                 D3D11_USAGE usage, UINT cpuAccessFlags, UINT miscFlags)
+ID3D11Texture2D* MzCreateTexture2DFromImageSet(ImageSet& image, ImageInfo info, UINT bindFlags, bool generateMipChain,
+                                               D3D11_USAGE usage, UINT cpuAccessFlags, UINT miscFlags)
 {
-    const std::wstring wideName = ConvertToWide(fileName, 932);
-
-    ImageSet image;
-    ImageInfo info = {};
-    if (FAILED(ReadAnyImage(wideName.c_str(), info, image))) return nullptr;
-
     // The texture object holds 2D textures only; a file describing a 1D or 3D texture (possible
     // with DDS) is refused here rather than created and handed on as the wrong kind.
     if (info.Dimension != ImageDimension2D) return nullptr;
@@ -46,8 +41,7 @@ ID3D11Texture2D* MzLoadTexture2D(const std::string& fileName, UINT bindFlags, bo
     if (generateMipChain && info.MipLevels == 1) {
         ImageSet chain;
         if (SUCCEEDED(GenerateMipChain(image.GetSurfaces(), image.GetSurfaceCount(), info, MipFlags::None, 0, chain))) {
-            image.Release();
-            image = std::move(chain);
+            image = std::move(chain); // releases the single level first
             info = image.GetInfo();
         }
     }
@@ -63,6 +57,17 @@ ID3D11Texture2D* MzLoadTexture2D(const std::string& fileName, UINT bindFlags, bo
     resource->Release();
     if (FAILED(hr)) return nullptr;
     return texture;
+}
+
+ID3D11Texture2D* MzLoadTexture2D(const std::string& fileName, UINT bindFlags, bool generateMipChain,
+                                 D3D11_USAGE usage, UINT cpuAccessFlags, UINT miscFlags)
+{
+    const std::wstring wideName = ConvertToWide(fileName, 932);
+
+    ImageSet image;
+    ImageInfo info = {};
+    if (FAILED(ReadAnyImage(wideName.c_str(), info, image))) return nullptr;
+    return MzCreateTexture2DFromImageSet(image, info, bindFlags, generateMipChain, usage, cpuAccessFlags, miscFlags);
 }
 
 bool MzTexture::Load(const std::string& fileName, bool renderTarget, bool depthStencil, bool generateMipChain)

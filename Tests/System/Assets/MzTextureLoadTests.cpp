@@ -2,6 +2,7 @@
 // a shader-resource view; empty and missing names leave the object empty; reloading releases
 // the old views.
 #include "System/Assets/MzTexture.h"
+#include "System/Assets/MzTexture_Load.h"
 
 #include "Support/TestD3D.h"
 #include "Support/TestImageFiles.h"
@@ -149,6 +150,52 @@ TEST_F(MzTextureLoad, StagingUsageAndCpuAccessReachTheTexture)
     EXPECT_EQ(desc.CPUAccessFlags, UINT(D3D11_CPU_ACCESS_READ));
     EXPECT_EQ(desc.BindFlags, 0u);
     tex->Release();
+}
+
+} // namespace
+
+namespace {
+
+// Images that are not 2D never become a texture object's texture.
+TEST(MzTextureFromImageSet, OnlyTwoDimensionalImagesAreAccepted)
+{
+    ASSERT_TRUE(TestD3D::Ensure());
+    const ImageInfo infos[] = {
+        { 8, 1, 1, 1, 1, 0, 0, DXGI_FORMAT_R8G8B8A8_UNORM, ImageDimension1D },
+        { 4, 4, 4, 1, 1, 0, 0, DXGI_FORMAT_R8G8B8A8_UNORM, ImageDimension3D },
+        { 4, 4, 1, 1, 1, 0, 0, DXGI_FORMAT_R8G8B8A8_UNORM, ImageDimension2D },
+    };
+    for (const ImageInfo& info : infos) {
+        ImageSet image;
+        ASSERT_EQ(image.Init(info, PitchFlags::None), S_OK);
+        ID3D11Texture2D* tex = MzCreateTexture2DFromImageSet(image, info, D3D11_BIND_SHADER_RESOURCE, false,
+                                                             D3D11_USAGE_DEFAULT, 0, 0);
+        if (info.Dimension == ImageDimension2D) {
+            ASSERT_NE(tex, nullptr);
+            EXPECT_EQ(tex->Release(), 0u);
+        } else {
+            EXPECT_EQ(tex, nullptr) << info.Dimension;
+        }
+    }
+}
+
+TEST(MzTextureFromImageSet, ArrayOfFramesBecomesATextureArray)
+{
+    ASSERT_TRUE(TestD3D::Ensure());
+    ImageSet image;
+    ASSERT_EQ(image.Init2D(DXGI_FORMAT_R8_UNORM, 2, 2, 3, 1, PitchFlags::None), S_OK);
+    for (size_t item = 0; item < 3; ++item) {
+        const ImageSurface* s = image.GetSurface(0, item, 0);
+        for (size_t y = 0; y < 2; ++y)
+            for (size_t x = 0; x < 2; ++x) s->Pixels[y * s->RowPitch + x] = static_cast<uint8_t>(item * 10 + y * 2 + x);
+    }
+    ID3D11Texture2D* tex = MzCreateTexture2DFromImageSet(image, image.GetInfo(), D3D11_BIND_SHADER_RESOURCE, false,
+                                                         D3D11_USAGE_DEFAULT, 0, 0);
+    ASSERT_NE(tex, nullptr);
+    TestD3D::Image read;
+    ASSERT_TRUE(TestD3D::ReadBack(tex, read, 0, 2));
+    EXPECT_EQ(read.data, (std::vector<uint8_t>{ 20, 21, 22, 23 }));
+    EXPECT_EQ(tex->Release(), 0u);
 }
 
 } // namespace
