@@ -27,6 +27,11 @@ std::shared_ptr<MzGLTFModel> LoadCapturing(const std::string& path, std::string&
     return model;
 }
 
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 std::shared_ptr<MzGLTFModel> LoadQuietly(const std::string& path)
 {
     std::string out;
@@ -154,7 +159,7 @@ TEST(GltfLoader, SubsetsAreSortedByMaterialWithRunningFaceStarts)
     TempDir dir("subsets");
     GltfBuilder b;
     for (int m = 0; m < 3; ++m) {
-        b.AddMaterial({ { "name", "m" + std::to_string(m) } });
+        b.AddMaterial({ { "name", std::string(1, static_cast<char>('a' + m)) } });
     }
     // Materials 2, 0, 1, 0 with 1, 2, 3, 4 faces; every vertex's x is the primitive's material.
     const int materials[] = { 2, 0, 1, 0 };
@@ -589,8 +594,7 @@ TEST(GltfLoader, ReaderIsChosenByTheExactExtension)
     EXPECT_FALSE(LoadCapturing(dir.File("upper.GLB"), out));
     EXPECT_EQ(out.rfind("Reading ASCII glTF\n", 0), 0u) << out;
     EXPECT_NE(out.find("Err: "), std::string::npos) << out;
-    EXPECT_GE(out.size(), 21u);
-    EXPECT_EQ(out.substr(out.size() - 21), "Failed to parse glTF\n") << out;
+    EXPECT_TRUE(EndsWith(out, "Failed to parse glTF\n")) << out;
 }
 
 TEST(GltfLoader, MissingFilePrintsErrorThenFailure)
@@ -599,7 +603,7 @@ TEST(GltfLoader, MissingFilePrintsErrorThenFailure)
     std::string out;
     EXPECT_FALSE(LoadCapturing(dir.File("nothing.gltf"), out));
     ASSERT_EQ(out.rfind("Reading ASCII glTF\nErr: ", 0), 0u) << out;
-    EXPECT_EQ(out.substr(out.size() - 21), "Failed to parse glTF\n") << out;
+    EXPECT_TRUE(EndsWith(out, "Failed to parse glTF\n")) << out;
 
     EXPECT_FALSE(LoadCapturing(dir.File("nothing.glb"), out));
     EXPECT_EQ(out.rfind("Reading binary glTF\nErr: ", 0), 0u) << out;
