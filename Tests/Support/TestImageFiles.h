@@ -47,7 +47,7 @@ inline void PngChunk(std::vector<uint8_t>& out, const char type[5], const std::v
     PutBE32(out, Crc32(out.data() + start, out.size() - start));
 }
 
-struct PngSpec
+struct PngDesc
 {
     uint32_t width = 1;
     uint32_t height = 1;
@@ -59,24 +59,24 @@ struct PngSpec
     bool srgb = false;               // add an sRGB chunk (perceptual intent)
 };
 
-inline std::vector<uint8_t> MakePng(const PngSpec& spec)
+inline std::vector<uint8_t> MakePng(const PngDesc& desc)
 {
     std::vector<uint8_t> out = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
     std::vector<uint8_t> ihdr;
-    PutBE32(ihdr, spec.width);
-    PutBE32(ihdr, spec.height);
-    ihdr.insert(ihdr.end(), { spec.bitDepth, spec.colourType, 0, 0, 0 });
+    PutBE32(ihdr, desc.width);
+    PutBE32(ihdr, desc.height);
+    ihdr.insert(ihdr.end(), { desc.bitDepth, desc.colourType, 0, 0, 0 });
     PngChunk(out, "IHDR", ihdr);
-    if (spec.srgb) PngChunk(out, "sRGB", { 0 });
-    if (!spec.palette.empty()) PngChunk(out, "PLTE", spec.palette);
-    if (!spec.trns.empty()) PngChunk(out, "tRNS", spec.trns);
+    if (desc.srgb) PngChunk(out, "sRGB", { 0 });
+    if (!desc.palette.empty()) PngChunk(out, "PLTE", desc.palette);
+    if (!desc.trns.empty()) PngChunk(out, "tRNS", desc.trns);
 
     // Raw scanlines with filter type 0.
-    const size_t rowBytes = spec.height ? spec.rows.size() / spec.height : 0;
+    const size_t rowBytes = desc.height ? desc.rows.size() / desc.height : 0;
     std::vector<uint8_t> raw;
-    for (uint32_t y = 0; y < spec.height; ++y) {
+    for (uint32_t y = 0; y < desc.height; ++y) {
         raw.push_back(0);
-        raw.insert(raw.end(), spec.rows.begin() + y * rowBytes, spec.rows.begin() + (y + 1) * rowBytes);
+        raw.insert(raw.end(), desc.rows.begin() + y * rowBytes, desc.rows.begin() + (y + 1) * rowBytes);
     }
     // zlib stream of stored blocks.
     std::vector<uint8_t> z = { 0x78, 0x01 };

@@ -19,7 +19,7 @@ protected:
 
     static std::string Png3x2()
     {
-        PngSpec s;
+        PngDesc s;
         s.width = 3;
         s.height = 2;
         s.colourType = 6;
@@ -30,7 +30,7 @@ protected:
 
     static std::string Grey1x1()
     {
-        PngSpec s;
+        PngDesc s;
         s.colourType = 0;
         s.rows = { 77 };
         return Write("load_grey.png", MakePng(s));

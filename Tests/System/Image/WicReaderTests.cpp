@@ -70,9 +70,9 @@ void ExpectInfo(const ImageInfo& info, size_t w, size_t h, size_t items, DXGI_FO
     EXPECT_EQ(info.Dimension, static_cast<uint32_t>(ImageDimension2D));
 }
 
-PngSpec Rgba3x2()
+PngDesc Rgba3x2()
 {
-    PngSpec s;
+    PngDesc s;
     s.width = 3;
     s.height = 2;
     s.colourType = 6;
@@ -105,7 +105,7 @@ TEST(WicReader, PngRgbaWithRgbOrder)
 
 TEST(WicReader, PngRgbBecomesOpaqueRgba)
 {
-    PngSpec s;
+    PngDesc s;
     s.width = 2;
     s.height = 2;
     s.colourType = 2;
@@ -120,7 +120,7 @@ TEST(WicReader, PngRgbBecomesOpaqueRgba)
 
 TEST(WicReader, PngGreyIsR8)
 {
-    PngSpec s;
+    PngDesc s;
     s.width = 3;
     s.height = 2;
     s.colourType = 0;
@@ -135,7 +135,7 @@ TEST(WicReader, PngGreyIsR8)
 
 TEST(WicReader, PngPaletteWithTransparencyBecomesRgba)
 {
-    PngSpec s;
+    PngDesc s;
     s.width = 2;
     s.height = 2;
     s.colourType = 3;
@@ -160,7 +160,7 @@ uint16_t U16(const ImageSet& image, size_t x, size_t y, size_t channels, size_t 
 
 TEST(WicReader, Png16BitRgbaIsR16G16B16A16)
 {
-    PngSpec s;
+    PngDesc s;
     s.width = 2;
     s.height = 1;
     s.colourType = 6;
@@ -177,7 +177,7 @@ TEST(WicReader, Png16BitRgbaIsR16G16B16A16)
 
 TEST(WicReader, Png16BitGreyIsR16)
 {
-    PngSpec s;
+    PngDesc s;
     s.width = 3;
     s.height = 1;
     s.colourType = 0;
@@ -194,7 +194,7 @@ TEST(WicReader, Png16BitGreyIsR16)
 
 TEST(WicReader, Png16BitRgbBecomesOpaqueR16G16B16A16)
 {
-    PngSpec s;
+    PngDesc s;
     s.width = 1;
     s.height = 1;
     s.colourType = 2;
@@ -213,9 +213,9 @@ TEST(WicReader, Png16BitRgbBecomesOpaqueR16G16B16A16)
     EXPECT_EQ(U16(l.image, 0, 0, 4, 3), 0xFFFF);
 }
 
-PngSpec OneBit()
+PngDesc OneBit()
 {
-    PngSpec s;
+    PngDesc s;
     s.width = 10;
     s.height = 1;
     s.colourType = 0;
