@@ -208,10 +208,14 @@ HRESULT LoadImageFromWicFile(const wchar_t* file, WicLoadFlags flags, ImageInfo*
     hr = ReadWicFrameInfo(flags, isWic2, decoder.Get(), frame.Get(), local, &convertTo, std::move(metadata));
     if (FAILED(hr)) return hr;
 
-    if (local.ArraySize > 1 && HasFlag(flags, WicLoadFlags::EveryFrame))
+    if (local.ArraySize > 1 && HasFlag(flags, WicLoadFlags::EveryFrame)) {
         hr = ReadEveryFrame(decoder.Get(), local, flags, image);
-    else
+    } else {
+        // A decoder that counts no frames yet delivers frame 0 still gives one item, and the
+        // description must say so.
+        local.ArraySize = 1;
         hr = ReadSingleFrame(frame.Get(), local, convertTo, flags, image);
+    }
 
     if (FAILED(hr)) {
         image.Release();

@@ -328,6 +328,16 @@ TEST(ImageSet, CubeSets)
     // A refused call leaves the set as it was.
     EXPECT_EQ(set.GetSurfaceCount(), 12u);
 
+    // Faces are array items: (mip, face) of a two-level cube pair sits at face × 2 + mip.
+    ImageSet cube;
+    ASSERT_EQ(cube.Init(Info2D(28, 4, 4, 6, 2, kImageMiscTextureCube), PitchFlags::None), S_OK);
+    EXPECT_EQ(cube.GetSurfaceCount(), 12u);
+    EXPECT_EQ(cube.GetSurface(1, 5, 0), &cube.GetSurfaces()[11]);
+    EXPECT_EQ(cube.GetSurface(0, 3, 0), &cube.GetSurfaces()[6]);
+    EXPECT_EQ(cube.GetSurface(1, 5, 0)->Width, 2u);
+    EXPECT_EQ(cube.GetSurface(0, 6, 0), nullptr);
+    EXPECT_EQ(cube.GetSurface(0, 0, 1), nullptr);
+
     // The cube bit of a 3D description is not looked at.
     const ImageInfo volume{ 4, 4, 2, 1, 1, kImageMiscTextureCube, 0, F(28), ImageDimension3D };
     EXPECT_EQ(set.Init(volume, PitchFlags::None), S_OK);
