@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 // Values of ImageInfo::Dimension (those of D3D11_RESOURCE_DIMENSION).
 enum ImageDimension : uint32_t {
@@ -52,6 +53,7 @@ public:
     ~ImageSet() { Release(); }
     ImageSet(const ImageSet&) = delete;
     ImageSet& operator=(const ImageSet&) = delete;
+    ImageSet(ImageSet&& other) noexcept { *this = std::move(other); }
     ImageSet& operator=(ImageSet&& other) noexcept;
 
     void Release();

@@ -328,7 +328,7 @@ TEST(ImageSet, CubeSets)
     // A refused call leaves the set as it was.
     EXPECT_EQ(set.GetSurfaceCount(), 12u);
 
-    // Faces are array items: (mip, face) of a two-level cube pair sits at face × 2 + mip.
+    // Faces are array items: (mip, face) of a two-level cube sits at face × 2 + mip.
     ImageSet cube;
     ASSERT_EQ(cube.Init(Info2D(28, 4, 4, 6, 2, kImageMiscTextureCube), PitchFlags::None), S_OK);
     EXPECT_EQ(cube.GetSurfaceCount(), 12u);
@@ -506,6 +506,7 @@ TEST(ImageSet, LayoutSurfacesRefusals)
 static_assert(!std::is_copy_constructible_v<ImageSet>);
 static_assert(!std::is_copy_assignable_v<ImageSet>);
 static_assert(std::is_move_assignable_v<ImageSet>);
+static_assert(std::is_nothrow_move_constructible_v<ImageSet>);
 
 TEST(ImageSet, MoveOnly)
 {
@@ -536,7 +537,17 @@ TEST(ImageSet, MoveOnly)
     EXPECT_EQ(a.GetSurfaces(), nullptr);
     EXPECT_EQ(a.GetInfo().Width, 8u); // the description stays with the moved-from set
 
-    b.Release();
+    ImageSet c(std::move(b));
+    EXPECT_EQ(c.GetPixels(), pixels);
+    EXPECT_EQ(c.GetSurfaceCount(), 8u);
+    EXPECT_EQ(b.GetPixels(), nullptr);
+    EXPECT_EQ(b.GetSurfaceCount(), 0u);
+
+    c.Release();
+    c.Release();
+    EXPECT_EQ(c.GetSurfaceCount(), 0u);
+    EXPECT_EQ(c.GetInfo().Format, DXGI_FORMAT_UNKNOWN);
+    EXPECT_EQ(c.GetInfo().Dimension, 0u);
     b.Release();
     EXPECT_EQ(b.GetSurfaceCount(), 0u);
     EXPECT_EQ(b.GetInfo().Format, DXGI_FORMAT_UNKNOWN);
