@@ -366,3 +366,49 @@ TEST(WicReader, NullFileNameLeavesTheSetUntouched)
 }
 
 } // namespace
+
+namespace {
+
+// A 24-bit BMP of 2×2 pixels, bottom row first, rows padded to 4 bytes. Its decoder offers no
+// metadata, which must not disturb the read.
+std::vector<uint8_t> Bmp2x2()
+{
+    std::vector<uint8_t> out = { 'B', 'M' };
+    auto le32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto le16 = [&](uint32_t v) { PutLE16(out, v); };
+    le32(14 + 40 + 16);
+    le32(0);
+    le32(14 + 40);
+    le32(40);
+    le32(2);
+    le32(2);
+    le16(1);
+    le16(24);
+    le32(0);
+    le32(16);
+    le32(2835);
+    le32(2835);
+    le32(0);
+    le32(0);
+    // Bottom row (B, G, R order), then the top row.
+    out.insert(out.end(), { 1, 2, 3, 4, 5, 6, 0, 0 });
+    out.insert(out.end(), { 10, 20, 30, 40, 50, 60, 0, 0 });
+    return out;
+}
+
+TEST(WicReader, BmpWithoutMetadataLoads)
+{
+    Loaded l;
+    Load(Write("plain.bmp", Bmp2x2()), WicLoadFlags::None, l);
+    ASSERT_EQ(l.hr, S_OK);
+    EXPECT_EQ(l.info.Width, 2u);
+    EXPECT_EQ(l.info.Height, 2u);
+    // 24-bit BGR reaches the set as opaque RGBA through a conversion.
+    EXPECT_EQ(l.info.Format, DXGI_FORMAT_R8G8B8A8_UNORM);
+    const std::vector<uint8_t> expect = { 30, 20, 10, 255, 60, 50, 40, 255,  3, 2, 1, 255, 6, 5, 4, 255 };
+    EXPECT_EQ(Bytes(l.image, 0, 8), expect);
+}
+
+} // namespace
