@@ -5,7 +5,7 @@
 #   <build>/generated/shaders/<Name>.h   with   static const unsigned char g_<Name>[] = {...};
 # The tool is built with the HOST compiler as an external project before anything includes its output.
 #
-#   mz_add_shader(<target> <file.hlsl> <vs|ps> [<Name>])
+#   mz_add_shader(<target> <file.hlsl> <vs|ps> [NAME <Name>] [OPTIONS <mzshaderc options>...])
 #       adds the header to <target> and the generated folder to its include path. The header is rebuilt
 #       when the source, anything it #includes or the tool changes; a translation error fails the build
 #       (and leaves no header behind), so stale bytes are never embedded.
@@ -40,8 +40,9 @@ ExternalProject_Add(mz_shadercompiler
   USES_TERMINAL_BUILD ON)
 
 function(mz_add_shader target source stage)
-  if(ARGC GREATER 3)
-    set(name ${ARGV3})
+  cmake_parse_arguments(A "" "NAME" "OPTIONS" ${ARGN})
+  if(A_NAME)
+    set(name ${A_NAME})
   else()
     get_filename_component(name ${source} NAME_WE)
   endif()
@@ -53,7 +54,7 @@ function(mz_add_shader target source stage)
     OUTPUT ${header}
     COMMAND ${MZ_SHADERC} --stage ${stage} --name ${name} --out ${header} --depfile ${depfile}
             -I ${srcdir} -I ${CMAKE_SOURCE_DIR}/Src/System/Shader
-            --glslang ${MZ_GLSLANG} --spirv-opt ${MZ_SPIRV_OPT} ${source}
+            --glslang ${MZ_GLSLANG} --spirv-opt ${MZ_SPIRV_OPT} ${A_OPTIONS} ${source}
     DEPENDS ${source} ${MZ_SHADERC} mz_shadercompiler
     DEPFILE ${depfile}
     COMMENT "Compiling shader ${name} (${stage}_5_0)"
@@ -86,7 +87,11 @@ endfunction()
 # Test targets are made after this file is read: finish the wiring at the end of the top directory.
 function(_mz_shader_deferred_setup)
   if(TARGET Test_System_Shader)
-    mz_add_shaders_in(Test_System_Shader ${CMAKE_SOURCE_DIR}/Tests/System/Shader/Hlsl)
+    set(hlsl ${CMAKE_SOURCE_DIR}/Tests/System/Shader/Hlsl)
+    mz_add_shaders_in(Test_System_Shader ${hlsl})
+    # The same programs through glslang's own SSA output, to run the OpPhi translation.
+    mz_add_shader(Test_System_Shader ${hlsl}/Lights_ps.hlsl ps NAME LightsPhi_ps OPTIONS --glslang-only)
+    mz_add_shader(Test_System_Shader ${hlsl}/Ops_ps.hlsl ps NAME OpsPhi_ps OPTIONS --glslang-only)
   endif()
   add_test(NAME ShaderCompiler_HostTests COMMAND ${MZ_SHADERC_TESTS})
   set_tests_properties(ShaderCompiler_HostTests PROPERTIES TIMEOUT 300)

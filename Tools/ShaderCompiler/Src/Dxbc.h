@@ -66,15 +66,15 @@ bool ParseSignatureChunk(const std::vector<uint8_t>& data, std::vector<Signature
 // ---- SM4/SM5 token encoding ----
 
 enum Sm5Opcode : uint32_t {
-    kOpAdd = 0, kOpAnd = 1, kOpBreak = 2, kOpBreakc = 3, kOpContinue = 7, kOpContinuec = 8,
+    kOpAdd = 0, kOpAnd = 1, kOpBreak = 2, kOpBreakc = 3, kOpCase = 6, kOpContinue = 7, kOpContinuec = 8, kOpDefault = 10,
     kOpDerivRtx = 11, kOpDerivRty = 12, kOpDiscard = 13, kOpDiv = 14, kOpDp2 = 15, kOpDp3 = 16, kOpDp4 = 17,
-    kOpElse = 18, kOpEndif = 21, kOpEndloop = 22, kOpEq = 24, kOpExp = 25, kOpFrc = 26, kOpFtoi = 27,
+    kOpElse = 18, kOpEndif = 21, kOpEndloop = 22, kOpEndswitch = 23, kOpEq = 24, kOpExp = 25, kOpFrc = 26, kOpFtoi = 27,
     kOpFtou = 28, kOpGe = 29, kOpIadd = 30, kOpIf = 31, kOpIeq = 32, kOpIge = 33, kOpIlt = 34, kOpImad = 35,
     kOpImax = 36, kOpImin = 37, kOpImul = 38, kOpIne = 39, kOpIneg = 40, kOpIshl = 41, kOpIshr = 42,
     kOpItof = 43, kOpLog = 47, kOpLoop = 48, kOpLt = 49, kOpMad = 50, kOpMin = 51, kOpMax = 52, kOpMov = 54,
     kOpMovc = 55, kOpMul = 56, kOpNe = 57, kOpNot = 59, kOpOr = 60, kOpRet = 62, kOpRoundNe = 64,
     kOpRoundNi = 65, kOpRoundPi = 66, kOpRoundZ = 67, kOpRsq = 68, kOpSample = 69, kOpSampleL = 72,
-    kOpSampleB = 74, kOpSqrt = 75, kOpSincos = 77, kOpUdiv = 78, kOpUlt = 79, kOpUge = 80, kOpUmax = 83,
+    kOpSampleB = 74, kOpSqrt = 75, kOpSwitch = 76, kOpSincos = 77, kOpUdiv = 78, kOpUlt = 79, kOpUge = 80, kOpUmax = 83,
     kOpUmin = 84, kOpUshr = 85, kOpUtof = 86, kOpXor = 87,
     kOpDclResource = 88, kOpDclConstantBuffer = 89, kOpDclSampler = 90, kOpDclInput = 95,
     kOpDclInputSgv = 96, kOpDclInputSiv = 97, kOpDclInputPs = 98, kOpDclInputPsSgv = 99,

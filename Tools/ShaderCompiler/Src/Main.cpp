@@ -3,9 +3,10 @@
 // phi-free, fully inlined module); SPIR-V -> DXBC is our translator.
 //
 //   mzshaderc --stage vs|ps --name <Name> --out <Name.h> [--depfile <file>] [--dxbc <file>] [-I <dir>]...
-//             [--glslang <exe>] [--spirv-opt <exe>] [--keep-spv <file>] [--spv] [--stats] <input>
+//             [--glslang <exe>] [--spirv-opt <exe>] [--keep-spv <file>] [--spv] [--glslang-only] [--stats] <input>
 //
-// --spv takes a SPIR-V binary instead of HLSL. On any failure the output header is removed and the exit code
+// --spv takes a SPIR-V binary instead of HLSL. --glslang-only keeps glslang's own optimised output (SSA with
+// OpPhi) instead of the phi-free form made by spirv-opt. On any failure the output header is removed and the exit code
 // is non-zero, so a build never embeds bytes of an older source.
 #include "Spirv.h"
 #include "Translator.h"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* kOptPasses =
-    "--inline-entry-points-exhaustive --eliminate-dead-functions --private-to-local --scalar-replacement=0 "
+    "--eliminate-dead-branches --merge-return --inline-entry-points-exhaustive --eliminate-dead-functions --private-to-local --scalar-replacement=0 "
     "--convert-local-access-chains --eliminate-local-single-block --eliminate-local-single-store --ccp "
     "--simplify-instructions --eliminate-dead-inserts --vector-dce --eliminate-dead-code-aggressive "
     "--eliminate-dead-branches --merge-blocks --eliminate-local-single-block --eliminate-local-single-store "
@@ -110,7 +111,7 @@ int Usage()
 {
     std::cerr << "usage: mzshaderc --stage vs|ps --name <Name> --out <file.h> [--depfile <file>] [--dxbc <file>]\n"
                  "                 [-I <dir>]... [--glslang <exe>] [--spirv-opt <exe>] [--keep-spv <file>] [--spv]\n"
-                 "                 [--stats] <input>\n";
+                 "                 [--glslang-only] [--stats] <input>\n";
     return 2;
 }
 
@@ -121,7 +122,7 @@ int main(int argc, char** argv)
     std::string stage, name, out, depfile, dxbcOut, input, keepSpv;
     std::string glslang = "glslangValidator", spirvOpt = "spirv-opt";
     std::vector<std::string> includeDirs;
-    bool spvInput = false, stats = false;
+    bool spvInput = false, stats = false, glslangOnly = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -143,6 +144,7 @@ int main(int argc, char** argv)
         else if (a.rfind("-I", 0) == 0 && a.size() > 2) includeDirs.push_back(a.substr(2));
         else if (a == "--spv") spvInput = true;
         else if (a == "--stats") stats = true;
+        else if (a == "--glslang-only") glslangOnly = true;
         else if (!a.empty() && a[0] == '-') return Usage();
         else input = a;
     }
@@ -164,7 +166,7 @@ int main(int argc, char** argv)
     } else {
         std::string raw = work + ".raw.spv", opt = work + ".spv", log;
         std::string cmd = Quote(glslang) + " -D -V -S " + (stage == "vs" ? "vert" : "frag") +
-                          " -e main -fhlsl_functionality1 -Od";
+                          " -e main -fhlsl_functionality1" + (glslangOnly ? "" : " -Od");
         for (const std::string& d : includeDirs) cmd += " " + Quote("-I" + d);
         cmd += " " + Quote(input) + " -o " + Quote(raw);
         if (!Run(cmd, work + ".log", log)) {
@@ -172,7 +174,9 @@ int main(int argc, char** argv)
             fs::remove(raw, ec);
             return 1;
         }
-        if (!Run(Quote(spirvOpt) + " " + kOptPasses + " " + Quote(raw) + " -o " + Quote(opt), work + ".log", log)) {
+        if (glslangOnly) {
+            fs::rename(raw, opt, ec);
+        } else if (!Run(Quote(spirvOpt) + " " + kOptPasses + " " + Quote(raw) + " -o " + Quote(opt), work + ".log", log)) {
             std::cerr << log << input << ": error: spirv-opt failed\n";
             fs::remove(raw, ec);
             fs::remove(opt, ec);

@@ -117,7 +117,9 @@ struct Block {
     const SpirvInst* term = nullptr;
 };
 
+// A construct that `break` leaves: a loop or a switch.
 struct LoopCtx {
+    bool isLoop;
     uint32_t header, merge, cont;
 };
 
@@ -145,8 +147,20 @@ private:
     std::map<int, uint32_t> resourcesUsed_;  // index -> dimension token
     std::set<int> samplersUsed_;
     std::map<uint32_t, Block> blocks_;
-    std::vector<LoopCtx> loops_;
+    std::vector<LoopCtx> loops_;   // breakable constructs, innermost last
+    const LoopCtx* InnerLoop() const
+    {
+        for (auto it = loops_.rbegin(); it != loops_.rend(); ++it)
+            if (it->isLoop) return &*it;
+        return nullptr;
+    }
+    bool LastIsJump() const
+    {
+        return !code_.empty() && (code_.back().op == kOpBreak || code_.back().op == kOpRet || code_.back().op == kOpContinue);
+    }
+    void EmitSwitch(uint32_t b, const SpirvInst& term, uint32_t merge);
     std::map<int, uint32_t> loopRanges_;
+    std::vector<size_t> copies_;   // moves out of local variables, candidates for EliminateCopies
 
     // ---- types
     const SpirvType& T(uint32_t id) const
@@ -310,6 +324,7 @@ private:
     }
 
     // ---- back end
+    void EliminateCopies();
     std::vector<std::pair<int, int>> Allocate(uint32_t& tempCount);
     void Encode(const std::vector<std::pair<int, int>>& phys, uint32_t tempCount, TranslateResult& r);
 };
@@ -794,6 +809,7 @@ void Translator::Load(const SpirvInst& inst)
         int n = Comps(type);
         Val src = TempVal(p.vreg, n, type);
         for (int k = 0; k < 4; ++k) src.c[k] = uint8_t(std::min(3, p.compOffset + k));
+        copies_.push_back(code_.size());
         vals_[id] = Materialize(src);
         break;
     }
@@ -1444,6 +1460,7 @@ void Translator::EmitBody(const Block& b)
 
 void Translator::EmitContinueBlock(bool atSite)
 {
+    if (!loops_.back().isLoop) Fail("continue from inside a switch is not supported");
     const LoopCtx& L = loops_.back();
     const Block& C = blocks_.at(L.cont);
     if (C.merge) Fail("structured control flow inside a loop's continue block is not supported");
@@ -1474,13 +1491,13 @@ void Translator::EmitContinueBlock(bool atSite)
 void Translator::EmitArm(uint32_t from, uint32_t x, uint32_t merge)
 {
     if (!loops_.empty()) {
-        const LoopCtx& L = loops_.back();
-        if (x == L.merge) {
+        if (x == loops_.back().merge) {
             EdgeMoves(from, x);
             Emit(kOpBreak, {}, {});
             return;
         }
-        if (x == L.cont && x != merge) {
+        const LoopCtx* L = InnerLoop();
+        if (L && x == L->cont && x != merge) {
             EdgeMoves(from, x);
             EmitContinueBlock(true);
             return;
@@ -1532,7 +1549,7 @@ void Translator::EmitIf(uint32_t b, const Val& cond, uint32_t t, uint32_t f, uin
 uint32_t Translator::EmitLoop(uint32_t h)
 {
     const Block& H = blocks_.at(h);
-    LoopCtx L{h, H.merge->w[0], H.merge->w[1]};
+    LoopCtx L{true, h, H.merge->w[0], H.merge->w[1]};
     int loopPos = int(code_.size());
     Emit(kOpLoop, {}, {});
     loops_.push_back(L);
@@ -1571,6 +1588,40 @@ uint32_t Translator::EmitLoop(uint32_t h)
     return L.merge;
 }
 
+void Translator::EmitSwitch(uint32_t b, const SpirvInst& term, uint32_t merge)
+{
+    Val sel = Get(term.w[0]);
+    uint32_t def = term.w[1];
+    std::vector<std::pair<uint32_t, uint32_t>> cases;  // literal, target
+    for (size_t i = 2; i + 1 < term.w.size(); i += 2) cases.push_back({term.w[i], term.w[i + 1]});
+    loops_.push_back({false, 0, merge, 0});
+    Emit(kOpSwitch, {}, {Cond(sel)});
+    std::vector<uint32_t> targets;
+    for (auto& c : cases)
+        if (std::find(targets.begin(), targets.end(), c.second) == targets.end()) targets.push_back(c.second);
+    if (std::find(targets.begin(), targets.end(), def) == targets.end()) targets.push_back(def);
+    for (uint32_t target : targets) {
+        for (auto& c : cases) {
+            if (c.second != target) continue;
+            uint32_t lit = c.first;
+            IInst in;
+            in.op = kOpCase;
+            in.src.push_back(Cond(Imm(0, 1, &lit)));
+            code_.push_back(in);
+        }
+        if (target == def) Emit(kOpDefault, {}, {});
+        if (target != merge) {
+            EdgeMoves(b, target);
+            EmitFrom(target, merge);
+        } else {
+            EdgeMoves(b, merge);
+        }
+        if (!LastIsJump()) Emit(kOpBreak, {}, {});
+    }
+    Emit(kOpEndswitch, {}, {});
+    loops_.pop_back();
+}
+
 void Translator::EmitFrom(uint32_t b, uint32_t stop)
 {
     while (true) {
@@ -1590,8 +1641,7 @@ void Translator::EmitFrom(uint32_t b, uint32_t stop)
         case spv::OpBranch: {
             uint32_t x = t->w[0];
             if (!loops_.empty()) {
-                const LoopCtx& L = loops_.back();
-                if (x == L.merge) {
+                if (x == loops_.back().merge) {
                     EdgeMoves(b, x);
                     Emit(kOpBreak, {}, {});
                     return;
@@ -1600,16 +1650,20 @@ void Translator::EmitFrom(uint32_t b, uint32_t stop)
                     EdgeMoves(b, x);
                     return;
                 }
-                if (x == L.cont && L.cont != L.header) {
+                const LoopCtx* L = InnerLoop();
+                if (L && x == L->cont && L->cont != L->header) {
                     EdgeMoves(b, x);
                     EmitContinueBlock(true);
                     return;
                 }
-                if (x == L.header) {
+                if (L && x == L->header) {
+                    if (!loops_.back().isLoop) Fail("continue from inside a switch is not supported");
                     EdgeMoves(b, x);
                     Emit(kOpContinue, {}, {});
                     return;
                 }
+                for (const LoopCtx& c : loops_)
+                    if (x == c.merge) Fail("branch out of more than one loop or switch");
             }
             EdgeMoves(b, x);
             b = x;
@@ -1624,8 +1678,9 @@ void Translator::EmitFrom(uint32_t b, uint32_t stop)
                 b = m;
                 continue;
             }
-            if (loops_.empty()) Fail("conditional branch without a merge outside a loop");
-            const LoopCtx& L = loops_.back();
+            const LoopCtx* IL = InnerLoop();
+            if (!IL || !loops_.back().isLoop) Fail("conditional branch without a merge outside a loop");
+            const LoopCtx& L = *IL;
             bool tJump = tt == L.merge || tt == L.cont, fJump = ff == L.merge || ff == L.cont;
             if (tJump == fJump) Fail("unstructured conditional branch");
             uint32_t jump = tJump ? tt : ff, next = tJump ? ff : tt;
@@ -1637,10 +1692,19 @@ void Translator::EmitFrom(uint32_t b, uint32_t stop)
             continue;
         }
         case spv::OpKill: {
+            // The pixel is dead: stop here rather than run on through loops or into a following case.
             uint32_t all = 0xFFFFFFFFu;
             Val v = Imm(0, 1, &all);
             Emit(kOpDiscard, {}, {Cond(v)}, kInstTestNonZero);
+            Emit(kOpRet, {}, {});
             return;
+        }
+        case spv::OpSwitch: {
+            if (!B.merge || B.merge->op != spv::OpSelectionMerge) Fail("OpSwitch without a selection merge");
+            uint32_t m = B.merge->w[0];
+            EmitSwitch(b, *t, m);
+            b = m;
+            continue;
         }
         case spv::OpReturn:
             Emit(kOpRet, {}, {});
@@ -1651,6 +1715,66 @@ void Translator::EmitFrom(uint32_t b, uint32_t stop)
             Fail("unsupported instruction " + OpName(t->op));
         }
     }
+}
+
+// ---------------------------------------------------------------- copy elimination
+
+// A load from a local variable is a move into a fresh register. Where the variable is not assigned again
+// while the loaded value is live (loops counted whole), the uses read the variable's register directly.
+void Translator::EliminateCopies()
+{
+    const int nv = int(vregs_.size());
+    std::vector<std::vector<int>> defs(nv);
+    for (int pos = 0; pos < int(code_.size()); ++pos)
+        for (const IOp& d : code_[pos].dst)
+            if (d.kind == OK::Temp) defs[d.vreg].push_back(pos);
+    for (size_t p : copies_) {
+        IInst& mv = code_[p];
+        if (mv.op != kOpMov || mv.dst.size() != 1 || mv.src.size() != 1 || mv.src[0].kind != OK::Temp) continue;
+        const int d = mv.dst[0].vreg, v = mv.src[0].vreg;
+        if (defs[d].size() != 1) continue;
+        std::vector<int> uses;
+        for (int pos = int(p) + 1; pos < int(code_.size()); ++pos)
+            for (const IOp& s : code_[pos].src)
+                if (s.vreg == d || s.relVreg == d) uses.push_back(pos);
+        int end = int(p);
+        for (int u : uses) end = std::max(end, u);
+        for (auto [ls, le] : loopRanges_)
+            for (int u : uses)
+                if (u > ls && u < int(le) && int(p) < ls) end = std::max(end, int(le));
+        bool safe = true;
+        for (int x : defs[v]) safe &= !(x > int(p) && x <= end);
+        if (!safe) continue;
+        uint8_t map[4];
+        for (int k = 0; k < 4; ++k) map[k] = mv.src[0].sel[k];
+        for (int u : uses) {
+            for (IOp& s : code_[u].src) {
+                if (s.kind == OK::Temp && s.vreg == d) {
+                    s.vreg = v;
+                    for (int k = 0; k < 4; ++k) s.sel[k] = map[s.sel[k] & 3];
+                }
+                if (s.relVreg == d) {
+                    s.relVreg = v;
+                    s.relComp = map[s.relComp & 3];
+                }
+            }
+        }
+        mv.op = 0xFFFF;
+        mv.dst.clear();
+        mv.src.clear();
+    }
+    // Drop the removed moves, keeping loop ranges in step.
+    std::vector<int> newPos(code_.size() + 1, 0);
+    std::vector<IInst> kept;
+    for (size_t i = 0; i < code_.size(); ++i) {
+        newPos[i] = int(kept.size());
+        if (code_[i].op != 0xFFFF) kept.push_back(std::move(code_[i]));
+    }
+    newPos[code_.size()] = int(kept.size());
+    std::map<int, uint32_t> ranges;
+    for (auto [ls, le] : loopRanges_) ranges[newPos[ls]] = uint32_t(newPos[le]);
+    loopRanges_ = ranges;
+    code_ = std::move(kept);
 }
 
 // ---------------------------------------------------------------- register allocation
@@ -1796,6 +1920,21 @@ void Translator::Encode(const std::vector<std::pair<int, int>>& phys, uint32_t t
                 for (int k = 0; k < s.n && k < lanes; ++k) swz[destComp[k]] = s.sel[k];
                 op = OperandSwizzle(kOperResource, uint32_t(s.reg), swz);
             } else if (s.kind == OK::Imm) {
+                // Immediates take no modifiers: fold them into the value.
+                IOp folded = s;
+                const bool integer = in.op == kOpIadd || in.op == kOpImad || in.op == kOpImul || in.op == kOpIneg ||
+                                     in.op == kOpImax || in.op == kOpImin;
+                for (int k = 0; k < 4; ++k) {
+                    uint32_t& v = folded.imm[k];
+                    if (integer) {
+                        if (s.abs && int32_t(v) < 0) v = 0u - v;
+                        if (s.neg) v = 0u - v;
+                    } else {
+                        if (s.abs) v &= 0x7FFFFFFFu;
+                        if (s.neg) v ^= 0x80000000u;
+                    }
+                }
+                const IOp& s = folded;
                 if (s.select1) {
                     op = OperandImm1(s.imm[0]);
                 } else {
@@ -1917,6 +2056,7 @@ void Translator::Run(TranslateResult& result)
         if (it->second.sizeRegs == 0) it = cbs_.erase(it);
         else ++it;
     }
+    EliminateCopies();
     uint32_t tempCount = 0;
     std::vector<std::pair<int, int>> phys = Allocate(tempCount);
     Encode(phys, tempCount, result);

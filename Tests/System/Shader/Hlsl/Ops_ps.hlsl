@@ -1,0 +1,43 @@
+// Assorted operations, one result per g_Mode, on the operands of cbOps.
+cbuffer cbOps : register(b0)
+{
+    float4 g_A;
+    float4 g_B;
+    int4 g_I;
+    int g_Mode;
+    float3 g_OpsPad;
+};
+
+float4 main(float4 pos : SV_Position) : SV_Target0
+{
+    float4 r = 0;
+    if (g_Mode == 0)
+        r = float4(g_I.x % g_I.y, g_I.z % g_I.w, g_I.x / g_I.y, g_I.z / g_I.w);
+    else if (g_Mode == 1)
+        r = fmod(g_A, g_B);
+    else if (g_Mode == 2)
+        r = float4(g_A.x > g_B.x ? g_A.y : g_B.y, floor(g_A.z), frac(g_A.w), sqrt(abs(g_B.z)));
+    else if (g_Mode == 3)
+        r = float4(sin(g_A.x), cos(g_A.y), rsqrt(g_B.w), exp(g_B.x));
+    else if (g_Mode == 4)
+    {
+        // A loop with a break and a continue, counting in integers.
+        int n = 0;
+        float acc = 0;
+        for (int k = 0; k < 64; ++k)
+        {
+            if (k == g_I.x)
+                break;
+            if ((k & 1) != 0)
+                continue;
+            acc += g_A.x * k;
+            n += 1;
+        }
+        r = float4(acc, n, max(g_A.y, g_B.y), min(g_A.z, g_B.z));
+    }
+    else if (g_Mode == 5)
+        r = float4(cross(g_A.xyz, g_B.xyz), dot(g_A, g_B));
+    else
+        r = float4(clamp(g_A.x, g_B.x, g_B.y), step(g_A.y, g_B.y), smoothstep(0.0, 1.0, g_A.z), distance(g_A.xy, g_B.xy));
+    return r;
+}

@@ -1,0 +1,136 @@
+// Integer and float operations whose SM5 form differs from the SPIR-V one (signed % and /, fmod with
+// HLSL's sign, ?:, frac, loops with break and continue, cross, smoothstep ...), one mode at a time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ShaderRig.h"
+
+#include "Basic_vs.h"
+#include "OpsPhi_ps.h"
+#include "Ops_ps.h"
+
+namespace
+{
+
+struct CbOps
+{
+    float a[4];
+    float b[4];
+    int i[4];
+    int mode;
+    float pad[3];
+};
+
+const D3D11_INPUT_ELEMENT_DESC kBasicLayout[] = {
+    {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+    {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0},
+};
+
+RigPixel DrawOps(ShaderRig& rig, const CbOps& cb)
+{
+    EXPECT_TRUE(rig.SetConstants(0, &cb, sizeof(cb)));
+    const float quad[6][7] = {{-1, -1, 0.5f, 0, 0, 0, 0}, {-1, 1, 0.5f, 0, 0, 0, 0}, {1, 1, 0.5f, 0, 0, 0, 0},
+                              {-1, -1, 0.5f, 0, 0, 0, 0}, {1, 1, 0.5f, 0, 0, 0, 0},  {1, -1, 0.5f, 0, 0, 0, 0}};
+    rig.Clear({-7, -7, -7, -7}, 1.0f);
+    EXPECT_TRUE(rig.Draw(quad, sizeof(quad[0]), 6));
+    std::vector<RigPixel> out;
+    EXPECT_TRUE(rig.ReadColor(out));
+    return out.empty() ? RigPixel{} : out[0];
+}
+
+float Frac(float x) { return x - std::floor(x); }
+
+class ShaderPathOps : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_rig.Init(1, 1));
+    }
+    // Both translations: from the phi-free module and from glslang's SSA form.
+    void Expect(int mode, const CbOps& in, RigPixel want, float tol)
+    {
+        CbOps cb = in;
+        cb.mode = mode;
+        for (int phi = 0; phi < 2; ++phi)
+        {
+            ASSERT_EQ(S_OK, phi ? m_rig.SetProgram(RIG_BYTES(g_Basic_vs), RIG_BYTES(g_OpsPhi_ps), kBasicLayout, 2)
+                                : m_rig.SetProgram(RIG_BYTES(g_Basic_vs), RIG_BYTES(g_Ops_ps), kBasicLayout, 2));
+            RigPixel got = DrawOps(m_rig, cb);
+            EXPECT_NEAR(want.r, got.r, tol) << "mode " << mode << " phi " << phi;
+            EXPECT_NEAR(want.g, got.g, tol) << "mode " << mode << " phi " << phi;
+            EXPECT_NEAR(want.b, got.b, tol) << "mode " << mode << " phi " << phi;
+            EXPECT_NEAR(want.a, got.a, tol) << "mode " << mode << " phi " << phi;
+        }
+    }
+    ShaderRig m_rig;
+};
+
+} // namespace
+
+TEST_F(ShaderPathOps, SignedRemainderAndDivisionTruncate)
+{
+    struct Case { int a, b, c, d; } cases[] = {{-7, 3, 7, -3}, {7, 3, -7, -3}, {0, 5, 9, 9}, {-1, 2, 13, 4}};
+    for (const Case& c : cases)
+    {
+        CbOps cb = {};
+        cb.i[0] = c.a;
+        cb.i[1] = c.b;
+        cb.i[2] = c.c;
+        cb.i[3] = c.d;
+        Expect(0, cb, {float(c.a % c.b), float(c.c % c.d), float(c.a / c.b), float(c.c / c.d)}, 0.0f);
+    }
+}
+
+TEST_F(ShaderPathOps, FmodTakesTheSignOfTheDividend)
+{
+    CbOps cb = {{-7.5f, 7.5f, -1.25f, 5.0f}, {2.0f, -2.0f, 0.5f, 3.0f}, {}, 0, {}};
+    Expect(1, cb, {std::fmod(-7.5f, 2.0f), std::fmod(7.5f, -2.0f), std::fmod(-1.25f, 0.5f), std::fmod(5.0f, 3.0f)}, 1e-6f);
+}
+
+TEST_F(ShaderPathOps, SelectFloorFracSqrt)
+{
+    CbOps cb = {{3.0f, 11.0f, -2.5f, -0.75f}, {1.0f, 22.0f, -16.0f, 0}, {}, 0, {}};
+    Expect(2, cb, {11.0f, -3.0f, Frac(-0.75f), 4.0f}, 1e-6f);
+    cb.a[0] = 0.5f;
+    Expect(2, cb, {22.0f, -3.0f, Frac(-0.75f), 4.0f}, 1e-6f);
+}
+
+TEST_F(ShaderPathOps, SinCosRsqrtExp)
+{
+    CbOps cb = {{0.7f, -2.0f, 0, 0}, {1.5f, 0, 0, 4.0f}, {}, 0, {}};
+    Expect(3, cb, {std::sin(0.7f), std::cos(-2.0f), 0.5f, std::exp(1.5f)}, 2e-5f);
+}
+
+TEST_F(ShaderPathOps, LoopWithBreakAndContinue)
+{
+    for (int stop : {0, 1, 9, 64})
+    {
+        CbOps cb = {{1.5f, 2.0f, 3.0f, 0}, {0, 5.0f, -1.0f, 0}, {stop, 0, 0, 0}, 0, {}};
+        float acc = 0;
+        int n = 0;
+        for (int k = 0; k < std::min(stop, 64); ++k)
+            if ((k & 1) == 0)
+            {
+                acc += 1.5f * k;
+                ++n;
+            }
+        Expect(4, cb, {acc, float(n), 5.0f, -1.0f}, 1e-5f);
+    }
+}
+
+TEST_F(ShaderPathOps, CrossAndDot)
+{
+    CbOps cb = {{1, 2, 3, 4}, {-2, 0.5f, 4, 0.25f}, {}, 0, {}};
+    Expect(5, cb, {2 * 4 - 3 * 0.5f, 3 * -2 - 1 * 4, 1 * 0.5f - 2 * -2, 1 * -2 + 2 * 0.5f + 3 * 4 + 4 * 0.25f}, 1e-5f);
+}
+
+TEST_F(ShaderPathOps, ClampStepSmoothstepDistance)
+{
+    CbOps cb = {{5.0f, 0.25f, 0.3f, 0}, {-1.0f, 2.0f, 0, 0}, {}, 0, {}};
+    const float t = 0.3f;
+    const float dist = std::sqrt((5.0f + 1.0f) * (5.0f + 1.0f) + (0.25f - 2.0f) * (0.25f - 2.0f));
+    Expect(6, cb, {2.0f, 1.0f, t * t * (3 - 2 * t), dist}, 1e-5f);
+}
