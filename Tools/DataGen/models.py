@@ -388,11 +388,11 @@ def enemy_collision_wall():
 
 
 def collision_door():
-    """A closed box across one door gap, door-local frame, deep enough to meet the curved
-    wall ends on both sides."""
+    """A closed box across one door gap in the door-local frame, reaching half a unit into
+    the wall ends on both sides."""
     m = Model()
     p = Part()
-    box(p, -DOOR_HALF - 0.5, DOOR_HALF + 0.5, 0.0, WALL_HEIGHT, -4.0, 2.5)
+    box(p, -DOOR_HALF - 0.5, DOOR_HALF + 0.5, 0.0, WALL_HEIGHT, -1.0, 1.0)
     m.node("Door", [(None, p)])
     return m
 
@@ -486,7 +486,7 @@ def draw_stage():
     tmp = Part()
     grid(tmp, rows, wrap_u=True, flip=True)
     tmp.nrm = [(0.0, 1.0, 0.0)] * len(tmp.pos)
-    tmp.uv = [(p[0] / 20.0, p[2] / 20.0) for p in tmp.pos]
+    tmp.uv = [(p[0] / 32.0, p[2] / 32.0) for p in tmp.pos]
     for t in tmp.tri:
         n = v_cross(v_sub(tmp.pos[t[1]], tmp.pos[t[0]]), v_sub(tmp.pos[t[2]], tmp.pos[t[0]]))
         assert n[1] > 0
@@ -620,9 +620,11 @@ def sky():
                     4, inner=0.3 if big else None)
     az, el = math.radians(220.0), math.radians(24.0)
     md = (math.cos(el) * math.sin(az), math.sin(el), math.cos(el) * math.cos(az))
-    for k, (size, col) in enumerate([(2.2, (0.16, 0.12, 0.22)), (1.7, (0.30, 0.26, 0.28)),
-                                     (1.3, (0.55, 0.50, 0.40)), (1.05, (1.0, 0.96, 0.78))]):
-        facing_quad(md, 19.4 - 0.05 * k, size, col, 0.0, 24)
+    # halo rings and the moon, each layer well in front of the one behind it (depth precision
+    # is coarse this far out)
+    for k, (size, col) in enumerate([(2.1, (0.16, 0.12, 0.22)), (1.6, (0.30, 0.26, 0.28)),
+                                     (1.2, (0.55, 0.50, 0.40)), (0.95, (1.0, 0.96, 0.78))]):
+        facing_quad(md, 19.3 - 0.4 * k, size * (19.3 - 0.4 * k) / 19.3, col, 0.0, 24)
     m.node("Sky", [(mat, p)])
     return m
 

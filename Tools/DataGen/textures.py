@@ -524,13 +524,14 @@ def ground_texture():
         c = lerp_color((0.07, 0.10, 0.12), (0.16, 0.24, 0.17), t)
         return (c[0], c[1], c[2], 1.0)
     cv.fill_all(fn)
-    for _ in range(140):
+    # a few soft tufts; little contrast, since the ground is drawn without mip levels
+    for _ in range(60):
         x, y = rng.uniform(0, n), rng.uniform(0, n)
         m = cv.mask()
         for dx in (-n, 0, n):
             for dy in (-n, 0, n):
-                m.capsule(x + dx, y + dy, x + dx + rng.uniform(-2, 2), y + dy - rng.uniform(2, 5), 0.6)
-        cv.fill(m, (0.22, 0.32, 0.20, 0.8))
+                m.capsule(x + dx, y + dy, x + dx + rng.uniform(-2, 2), y + dy - rng.uniform(3, 6), 1.0)
+        cv.fill(m, (0.17, 0.26, 0.17, 0.45))
     return cv
 
 

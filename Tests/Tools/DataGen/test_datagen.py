@@ -235,26 +235,26 @@ class Stage(unittest.TestCase):
             out = ring(90.0 * k, 1.0, 0.0)
             for y in (2.0, 20.0, 40.0):
                 for side in (-20.0, 0.0, 20.0):
-                    o = world((side, y, -6.0))
+                    o = world((side, y, -3.0))
                     push = gltfread.hit_wall(self.door, o, out, 3.0, world)
                     self.assertIsNotNone(push, (k, y, side))
                     self.assertLess(push[0] * out[0] + push[2] * out[2], 0.0)
-                    o = world((side, y, 4.5))
+                    o = world((side, y, 3.0))
                     inward = (-out[0], 0.0, -out[2])
                     push = gltfread.hit_wall(self.door, o, inward, 3.0, world)
                     self.assertIsNotNone(push, (k, y, side))
                     self.assertGreater(push[0] * out[0] + push[2] * out[2], 0.0)
 
     def test_door_box_closes_the_whole_gap(self):
-        # sideways rays along the door line, from the middle of the gap, reach the wall ends
-        # at the same distance as the box faces: no slit between box and wall
+        # where the box ends sideways, the wall has begun: every point across the door line
+        # just beyond the box's side ends lies inside the box or inside the wall
         pts = all_points(self.door)
         self.assertGreaterEqual(max(p[1] for p in pts), 40.0)
         self.assertLessEqual(min(p[1] for p in pts), 0.0)
         self.assertGreaterEqual(max(p[0] for p in pts), 24.0)
         for k in range(4):
             world = door_world(k)
-            for z in (-3.0, -1.0, 0.0, 1.5):
+            for z in (-0.9, -0.5, 0.0, 0.5):
                 for sgn in (-1.0, 1.0):
                     o = world((sgn * 24.2, 20.0, z))
                     inside_box = gltfread.ray_nearest(self.door, o, (0.0, -1.0, 0.0), world)
