@@ -800,7 +800,6 @@ void Translator::Load(const SpirvInst& inst)
         v.n = Comps(type);
         for (int k = 0; k < 4; ++k) v.c[k] = uint8_t(std::min(3, p.compOffset + k));
         io.used = true;
-        for (int k = 0; k < v.n; ++k) io.usedMask |= uint8_t(1u << v.c[k]);
         vals_[id] = v;
         break;
     }
@@ -1912,6 +1911,13 @@ void Translator::Encode(const std::vector<std::pair<int, int>>& phys, uint32_t t
             }
         }
         for (const IOp& s : in.src) {
+            if (s.kind == OK::Input) {
+                // Components really read, for the input signature.
+                int n = s.select1 ? 1 : (s.fixed || lanes == 0) ? s.n : lanes;
+                for (auto& [id, io] : inputs_)
+                    if (io.reg == s.reg)
+                        for (int k = 0; k < n; ++k) io.usedMask |= uint8_t(1u << physComp(s, k));
+            }
             Sm5Operand op;
             if (s.kind == OK::Sampler) {
                 op = OperandNoComponents(kOperSampler, uint32_t(s.reg));
