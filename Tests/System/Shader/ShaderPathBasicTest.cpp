@@ -6,6 +6,7 @@
 
 #include "Basic_ps.h"
 #include "Basic_vs.h"
+#include "FragCoord_ps.h"
 
 namespace
 {
@@ -72,4 +73,26 @@ TEST(ShaderPathBasic, ColourAndDepthReachTheTarget)
         ASSERT_FLOAT_EQ(1.0f, color[i].a) << i;
         ASSERT_FLOAT_EQ(0.25f, depth[i]) << i;
     }
+}
+
+TEST(ShaderPathBasic, PixelStageReadsItsPosition)
+{
+    ShaderRig rig;
+    ASSERT_TRUE(rig.Init(4, 2));
+    ASSERT_EQ(S_OK, rig.SetProgram(RIG_BYTES(g_Basic_vs), RIG_BYTES(g_FragCoord_ps), kBasicLayout, 2));
+    rig.Clear({0, 0, 0, 0}, 1.0f);
+    BasicVertex quad[6];
+    FullQuad(quad, 0.75f, 0, 0, 0, 0.5f);
+    ASSERT_TRUE(rig.Draw(quad, sizeof(BasicVertex), 6));
+    std::vector<RigPixel> color;
+    ASSERT_TRUE(rig.ReadColor(color));
+    for (UINT y = 0; y < 2; ++y)
+        for (UINT x = 0; x < 4; ++x)
+        {
+            const RigPixel& p = color[y * 4 + x];
+            EXPECT_FLOAT_EQ(x + 0.5f, p.r);
+            EXPECT_FLOAT_EQ(y + 0.5f, p.g);
+            EXPECT_FLOAT_EQ(0.75f, p.b);
+            EXPECT_FLOAT_EQ(0.5f, p.a);
+        }
 }

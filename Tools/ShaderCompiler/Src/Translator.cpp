@@ -325,6 +325,7 @@ private:
 
     // ---- back end
     void EliminateCopies();
+    void ForwardResults();
     std::vector<std::pair<int, int>> Allocate(uint32_t& tempCount);
     void Encode(const std::vector<std::pair<int, int>>& phys, uint32_t tempCount, TranslateResult& r);
 };
@@ -1776,6 +1777,93 @@ void Translator::EliminateCopies()
     code_ = std::move(kept);
 }
 
+// A value computed only to be moved into a variable or an output is written there directly:
+// "op t, ...; mov var, t" becomes "op var, ..." when nothing between the two touches the variable
+// and no control flow lies between them.
+void Translator::ForwardResults()
+{
+    const int nv = int(vregs_.size());
+    std::vector<std::vector<int>> defs(nv), uses(nv);
+    for (int pos = 0; pos < int(code_.size()); ++pos) {
+        for (const IOp& d : code_[pos].dst)
+            if (d.kind == OK::Temp) defs[d.vreg].push_back(pos);
+        for (const IOp& s : code_[pos].src) {
+            if (s.kind == OK::Temp) uses[s.vreg].push_back(pos);
+            if (s.relVreg >= 0) uses[s.relVreg].push_back(pos);
+        }
+    }
+    auto isFlow = [](uint32_t op) {
+        switch (op) {
+        case kOpIf: case kOpElse: case kOpEndif: case kOpLoop: case kOpEndloop: case kOpBreak: case kOpBreakc:
+        case kOpContinue: case kOpContinuec: case kOpRet: case kOpDiscard: case kOpSwitch: case kOpCase:
+        case kOpDefault: case kOpEndswitch:
+            return true;
+        default:
+            return false;
+        }
+    };
+    auto touches = [](const IInst& in, const IOp& target) {
+        for (const IOp& d : in.dst)
+            if (d.kind == target.kind && (d.kind == OK::Temp ? d.vreg == target.vreg : d.reg == target.reg)) return true;
+        if (target.kind == OK::Temp)
+            for (const IOp& s : in.src)
+                if ((s.kind == OK::Temp && s.vreg == target.vreg) || s.relVreg == target.vreg) return true;
+        return false;
+    };
+    for (int p = 0; p < int(code_.size()); ++p) {
+        IInst& mv = code_[p];
+        if (mv.op != kOpMov || mv.controls != 0 || mv.dst.size() != 1 || mv.src.size() != 1) continue;
+        const IOp& dst = mv.dst[0];
+        const IOp& src = mv.src[0];
+        if (src.kind != OK::Temp || src.neg || src.abs || src.fixed || src.select1) continue;
+        if (!(dst.kind == OK::Output || (dst.kind == OK::Temp && vregs_[dst.vreg].multi))) continue;
+        const int t = src.vreg;
+        if (vregs_[t].multi || defs[t].size() != 1 || uses[t].size() != 1 || uses[t][0] != p) continue;
+        const int d = defs[t][0];
+        if (d >= p) continue;
+        IInst& def = code_[d];
+        int slot = -1;
+        bool otherDst = false;
+        for (size_t k = 0; k < def.dst.size(); ++k) {
+            if (def.dst[k].kind == OK::Temp && def.dst[k].vreg == t) slot = int(k);
+            else if (def.dst[k].kind != OK::Null) otherDst = true;
+        }
+        if (slot < 0 || otherDst) continue;
+        IOp& defDst = def.dst[size_t(slot)];
+        // Every component the definition writes is moved exactly once.
+        if (defDst.n != dst.n) continue;
+        uint8_t target[4];
+        bool ok = true;
+        for (int i = 0; i < defDst.n && ok; ++i) {
+            int found = -1;
+            for (int j = 0; j < dst.n; ++j)
+                if (src.sel[j] == defDst.sel[i]) found = found < 0 ? j : 99;
+            if (found < 0 || found == 99) ok = false;
+            else target[i] = dst.sel[found];
+        }
+        for (int q = d + 1; q < p && ok; ++q) ok = !isFlow(code_[q].op) && !touches(code_[q], dst);
+        if (!ok) continue;
+        IOp nd = dst;
+        nd.n = defDst.n;
+        for (int i = 0; i < defDst.n; ++i) nd.sel[i] = target[i];
+        defDst = nd;
+        mv.op = 0xFFFF;
+        mv.dst.clear();
+        mv.src.clear();
+    }
+    std::vector<int> newPos(code_.size() + 1, 0);
+    std::vector<IInst> kept;
+    for (size_t i = 0; i < code_.size(); ++i) {
+        newPos[i] = int(kept.size());
+        if (code_[i].op != 0xFFFF) kept.push_back(std::move(code_[i]));
+    }
+    newPos[code_.size()] = int(kept.size());
+    std::map<int, uint32_t> ranges;
+    for (auto [ls, le] : loopRanges_) ranges[newPos[ls]] = uint32_t(newPos[le]);
+    loopRanges_ = ranges;
+    code_ = std::move(kept);
+}
+
 // ---------------------------------------------------------------- register allocation
 
 std::vector<std::pair<int, int>> Translator::Allocate(uint32_t& tempCount)
@@ -2063,6 +2151,7 @@ void Translator::Run(TranslateResult& result)
         else ++it;
     }
     EliminateCopies();
+    ForwardResults();
     uint32_t tempCount = 0;
     std::vector<std::pair<int, int>> phys = Allocate(tempCount);
     Encode(phys, tempCount, result);
