@@ -12,7 +12,7 @@ WIDTH = {"SCALAR": 1, "VEC2": 2, "VEC3": 3, "VEC4": 4}
 class Node:
     def __init__(self, name):
         self.name = name
-        self.positions, self.normals, self.uvs, self.faces = [], [], [], []
+        self.positions, self.normals, self.uvs, self.colors, self.faces = [], [], [], [], []
         self.face_material = []
 
 
@@ -58,6 +58,10 @@ def load(path):
                     node.normals += [(p[0], p[1], -p[2]) for p in read(prim["attributes"]["NORMAL"])]
                 if "TEXCOORD_0" in prim["attributes"]:
                     node.uvs += read(prim["attributes"]["TEXCOORD_0"])
+                if "COLOR_0" in prim["attributes"]:
+                    node.colors += [tuple(c[:3]) for c in read(prim["attributes"]["COLOR_0"])]
+                else:
+                    node.colors += [(1.0, 1.0, 1.0)] * len(pos)
                 idx = read(prim["indices"])
                 for k in range(0, len(idx) - len(idx) % 3, 3):
                     node.faces.append((base_index + idx[k], base_index + idx[k + 2], base_index + idx[k + 1]))

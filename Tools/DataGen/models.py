@@ -517,8 +517,8 @@ def draw_stage():
         f = door_frame(k)
         for sgn in (-1, 1):
             x0 = DOOR_HALF if sgn > 0 else -DOOR_HALF - 5.5
-            box(pp, x0, x0 + 5.5, 0.0, 50.0, -4.0, 2.5, f, skip=("bottom",))
-            at = f.point((x0 + 2.75, 50.0, -0.75))
+            box(pp, x0, x0 + 5.5, 0.0, 50.0, -2.75, 2.75, f, skip=("bottom",))
+            at = f.point((x0 + 2.75, 50.0, 0.0))
             small_pumpkin(pk_skin, pk_stem, at, 2.3, 90.0 * k + 180.0, pk_glow)
         box(pi, -DOOR_HALF, DOOR_HALF, 45.0, 47.5, -1.2, 1.2, f)
         small_pumpkin(pk_skin, pk_stem, f.point((0.0, 47.5, 0.0)), 2.6, 90.0 * k, pk_glow)

@@ -47,10 +47,18 @@ def render(path, eye, target, w=480, h=270, bg=(0.0, 0.0, 0.35), world=None, can
                 ramp = 0.28 + 0.72 * u
             else:
                 ramp = 0.6
+            vc = [sum(node.colors[i][k] for i in (a, b, c)) / 3.0 for k in range(3)]
             if mat.get("name") == "Sky":
-                col = (0.15, 0.08, 0.3)
+                col = tuple(base[k] * vc[k] for k in range(3))
             else:
-                col = tuple(base[k] * 0.3 + emis[k] * ramp for k in range(3))
+                # ambient 0.3, the scene's light travelling straight up (so it lights faces
+                # that look down), and the emission through the brightness ramp
+                if node.normals:
+                    ny = sum(node.normals[i][1] for i in (a, b, c)) / 3.0
+                else:
+                    ny = 0.0
+                diffuse = 3.0 / math.pi * max(0.0, -ny)
+                col = tuple(base[k] * vc[k] * (0.3 + diffuse) + emis[k] * ramp for k in range(3))
             vs = []
             for p in pts:
                 d = (p[0] - eye[0], p[1] - eye[1], p[2] - eye[2])
