@@ -14,7 +14,9 @@ TAU = 2.0 * math.pi
 def write_wav(path, rate, samples):
     """samples: floats in -1..1 (clipped). 16-bit mono PCM, canonical 44-byte header."""
     data = array("h", (int(round(max(-1.0, min(1.0, s)) * 32767.0)) for s in samples))
-    raw = data.tobytes() if struct.pack("=h", 1) == struct.pack("<h", 1) else data.byteswap() or data.tobytes()
+    if struct.pack("=h", 1) != struct.pack("<h", 1):
+        data.byteswap()   # WAV samples are little-endian
+    raw = data.tobytes()
     header = b"RIFF" + struct.pack("<I", 36 + len(raw)) + b"WAVE"
     fmt = b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16)
     with open(path, "wb") as f:
@@ -343,7 +345,6 @@ def enemy_walk():
         phase += f / FX_RATE
         env = 0.55 + 0.45 * math.sin(TAU * 0.5 * t - 1.2) ** 2
         b[k] = (math.sin(TAU * phase) + 0.3 * math.sin(TAU * 2 * phase)) * env
-    # fix the small drift of the summed phase so the loop point is continuous
     return FX_RATE, normalize(b, 0.6)
 
 

@@ -177,6 +177,12 @@ class GltfForm(unittest.TestCase):
                         self.assertEqual(acc["min"][k], min(comp))
                         self.assertEqual(acc["max"][k], max(comp))
 
+    def test_normals_are_unit_length(self):
+        for rel in MODELS:
+            for n in load_nodes(rel):
+                for v in n.normals:
+                    self.assertAlmostEqual(v[0] * v[0] + v[1] * v[1] + v[2] * v[2], 1.0, delta=1e-4, msg=rel)
+
     def test_lit_materials_are_not_metallic(self):
         for rel in MODELS:
             doc, _ = gltfread.load(path(rel))
