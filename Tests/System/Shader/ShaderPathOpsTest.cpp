@@ -134,3 +134,12 @@ TEST_F(ShaderPathOps, ClampStepSmoothstepDistance)
     const float dist = std::sqrt((5.0f + 1.0f) * (5.0f + 1.0f) + (0.25f - 2.0f) * (0.25f - 2.0f));
     Expect(6, cb, {2.0f, 1.0f, t * t * (3 - 2 * t), dist}, 1e-5f);
 }
+
+TEST_F(ShaderPathOps, ExpressionRecomputedAfterItsOperandChanges)
+{
+    CbOps cb = {{1.5f, 0, 0, 0}, {}, {5, 1, 9, 4}, 0, {}};
+    Expect(7, cb, {10.0f, 18.0f, 4.5f, (1.5f + 4) * 3}, 1e-6f);
+    cb.i[1] = 0;
+    cb.i[3] = 0;
+    Expect(7, cb, {10.0f, 10.0f, 4.5f, 4.5f}, 1e-6f);
+}

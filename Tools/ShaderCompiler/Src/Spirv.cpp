@@ -418,6 +418,8 @@ bool ParseSpirv(const std::vector<uint32_t>& words, SpirvModule& m, std::string&
             if (!need(3)) return false;
             SpirvType& t = m.types[w[0]];
             t.kind = TypeKind::Image; t.elem = w[1]; t.dim = w[2];
+            t.arrayed = w.size() > 4 && w[4] != 0;
+            t.multisampled = w.size() > 5 && w[5] != 0;
             break;
         }
         case OpTypeSampler: m.types[w.at(0)].kind = TypeKind::Sampler; break;

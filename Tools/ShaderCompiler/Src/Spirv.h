@@ -87,6 +87,8 @@ struct SpirvType {
     uint32_t count = 0;     // vector size, matrix columns, array length
     uint32_t storage = 0;   // pointer storage class
     uint32_t dim = 0;       // image dimensionality
+    bool arrayed = false;   // image array
+    bool multisampled = false;
     std::vector<uint32_t> members;
 };
 

@@ -326,6 +326,7 @@ private:
     // ---- back end
     void EliminateCopies();
     void ForwardResults();
+    void ReuseValues();
     std::vector<std::pair<int, int>> Allocate(uint32_t& tempCount);
     void Encode(const std::vector<std::pair<int, int>>& phys, uint32_t tempCount, TranslateResult& r);
 };
@@ -1017,8 +1018,11 @@ void Translator::Instruction(const SpirvInst& inst)
         uint32_t mask = w.size() > 4 ? w[4] : 0;
         uint32_t imgType = T(T(si.type).elem).kind == TypeKind::Image ? T(si.type).elem : 0;
         uint32_t dim = imgType ? T(imgType).dim : 1;
-        uint32_t dimToken = dim == 0 ? 2 : dim == 1 ? 3 : dim == 2 ? 7 : dim == 3 ? 8 : 0;
+        // Resource dimensions of dcl_resource: texture1d 2, texture2d 3, texture3d 5, texturecube 6.
+        uint32_t dimToken = dim == 0 ? 2 : dim == 1 ? 3 : dim == 2 ? 5 : dim == 3 ? 6 : 0;
         if (dimToken == 0) Fail("unsupported texture dimension");
+        if (imgType && (T(imgType).arrayed || T(imgType).multisampled))
+            Fail("texture arrays and multisampled textures are not supported");
         resourcesUsed_[si.reg] = dimToken;
         samplersUsed_.insert(si.sampler);
         int n = n_of(type);
@@ -1038,11 +1042,11 @@ void Translator::Instruction(const SpirvInst& inst)
             if (mask != 2) Fail("SampleLevel with image operands other than Lod");
             op = kOpSampleL;
             srcs.push_back(SrcLane(Get(w[5]), 0));
-            srcs.back().fixed = true;
+            srcs.back().select1 = true;
         } else if (mask == 1) {
             op = kOpSampleB;
             srcs.push_back(SrcLane(Get(w[5]), 0));
-            srcs.back().fixed = true;
+            srcs.back().select1 = true;
         } else if (mask != 0) {
             Fail("texture sampling with offsets or gradients is not supported");
         }
@@ -1777,6 +1781,136 @@ void Translator::EliminateCopies()
     code_ = std::move(kept);
 }
 
+// Local value numbering: an instruction that computes exactly what an earlier one in a dominating position
+// computed (same operation on the same operands, none of them assigned since) is dropped and its uses read
+// the earlier result. Facts survive into if/else arms but not past them, and not into or out of loops.
+void Translator::ReuseValues()
+{
+    auto pure = [](uint32_t op) {
+        switch (op) {
+        case kOpAdd: case kOpAnd: case kOpDiv: case kOpDp2: case kOpDp3: case kOpDp4: case kOpEq: case kOpExp:
+        case kOpFrc: case kOpFtoi: case kOpFtou: case kOpGe: case kOpIadd: case kOpIeq: case kOpIge: case kOpIlt:
+        case kOpImad: case kOpImax: case kOpImin: case kOpIne: case kOpIneg: case kOpIshl: case kOpIshr: case kOpItof:
+        case kOpLog: case kOpLt: case kOpMad: case kOpMin: case kOpMax: case kOpMov: case kOpMovc: case kOpMul:
+        case kOpNe: case kOpNot: case kOpOr: case kOpRoundNe: case kOpRoundNi: case kOpRoundPi: case kOpRoundZ:
+        case kOpRsq: case kOpSqrt: case kOpUlt: case kOpUge: case kOpUmax: case kOpUmin: case kOpUshr: case kOpUtof:
+        case kOpXor:
+            return true;
+        default:
+            return false;
+        }
+    };
+    std::vector<int> defCount(vregs_.size(), 0);
+    for (const IInst& in : code_)
+        for (const IOp& d : in.dst)
+            if (d.kind == OK::Temp) ++defCount[d.vreg];
+    auto key = [](const IInst& in) {
+        std::string k = std::to_string(in.op) + "/" + std::to_string(in.controls) + "/" + std::to_string(in.dst[0].n);
+        for (int i = 0; i < in.dst[0].n; ++i) k += "," + std::to_string(in.dst[0].sel[i]);
+        for (const IOp& s : in.src) {
+            k += "|" + std::to_string(int(s.kind)) + ":" + std::to_string(s.n) + ":" + std::to_string(s.vreg) + ":" +
+                 std::to_string(s.reg) + ":" + std::to_string(s.slot) + ":" + std::to_string(s.relVreg) + ":" +
+                 std::to_string(s.relComp) + ":" + std::to_string(int(s.neg)) + std::to_string(int(s.abs)) +
+                 std::to_string(int(s.fixed)) + std::to_string(int(s.select1));
+            for (int i = 0; i < 4; ++i) k += "," + std::to_string(s.sel[i]) + "," + std::to_string(s.imm[i]);
+        }
+        return k;
+    };
+    struct Fact {
+        int vreg;
+        std::vector<int> reads;
+    };
+    std::map<std::string, Fact> table;
+    std::vector<std::map<std::string, Fact>> saved;
+    std::vector<std::set<int>> assigned;  // registers assigned inside each open if
+    std::map<int, std::pair<int, std::array<uint8_t, 4>>> replace;  // vreg -> earlier vreg, component map
+    auto rewrite = [&](IOp& s) {
+        if (s.kind == OK::Temp) {
+            auto r = replace.find(s.vreg);
+            if (r != replace.end()) {
+                s.vreg = r->second.first;
+                for (int i = 0; i < 4; ++i) s.sel[i] = r->second.second[s.sel[i] & 3];
+            }
+        }
+        if (s.relVreg >= 0) {
+            auto r = replace.find(s.relVreg);
+            if (r != replace.end()) {
+                s.relVreg = r->second.first;
+                s.relComp = r->second.second[s.relComp & 3];
+            }
+        }
+    };
+    for (IInst& in : code_) {
+        for (IOp& s : in.src) rewrite(s);
+        switch (in.op) {
+        case kOpIf:
+            saved.push_back(table);
+            assigned.emplace_back();
+            continue;
+        case kOpElse: table = saved.back(); continue;
+        case kOpEndif: {
+            // Back to what held before the if, less what either arm assigned.
+            table = saved.back();
+            saved.pop_back();
+            std::set<int> arms = std::move(assigned.back());
+            assigned.pop_back();
+            for (auto it = table.begin(); it != table.end();) {
+                bool stale = arms.count(it->second.vreg) != 0;
+                for (int r : it->second.reads) stale |= arms.count(r) != 0;
+                it = stale ? table.erase(it) : std::next(it);
+            }
+            if (!assigned.empty()) assigned.back().insert(arms.begin(), arms.end());
+            continue;
+        }
+        case kOpLoop: case kOpEndloop: case kOpSwitch: case kOpCase: case kOpDefault: case kOpEndswitch:
+            table.clear();
+            continue;
+        default: break;
+        }
+        // Forget facts that read a register this instruction assigns.
+        for (const IOp& d : in.dst) {
+            if (d.kind != OK::Temp) continue;
+            if (!assigned.empty()) assigned.back().insert(d.vreg);
+            for (auto it = table.begin(); it != table.end();) {
+                bool stale = it->second.vreg == d.vreg;
+                for (int r : it->second.reads) stale |= r == d.vreg;
+                it = stale ? table.erase(it) : std::next(it);
+            }
+        }
+        if (!pure(in.op) || in.dst.size() != 1 || in.dst[0].kind != OK::Temp || defCount[in.dst[0].vreg] != 1) continue;
+        bool fromMulti = false;
+        std::vector<int> reads;
+        for (const IOp& s : in.src) {
+            if (s.kind == OK::Temp) reads.push_back(s.vreg);
+            if (s.relVreg >= 0) reads.push_back(s.relVreg);
+        }
+        (void)fromMulti;
+        std::string k = key(in);
+        auto f = table.find(k);
+        const int d = in.dst[0].vreg;
+        if (f != table.end()) {
+            std::array<uint8_t, 4> map = {0, 1, 2, 3};
+            replace[d] = {f->second.vreg, map};
+            in.op = 0xFFFF;
+            in.dst.clear();
+            in.src.clear();
+            continue;
+        }
+        table[k] = {d, reads};
+    }
+    std::vector<int> newPos(code_.size() + 1, 0);
+    std::vector<IInst> kept;
+    for (size_t i = 0; i < code_.size(); ++i) {
+        newPos[i] = int(kept.size());
+        if (code_[i].op != 0xFFFF) kept.push_back(std::move(code_[i]));
+    }
+    newPos[code_.size()] = int(kept.size());
+    std::map<int, uint32_t> ranges;
+    for (auto [ls, le] : loopRanges_) ranges[newPos[ls]] = uint32_t(newPos[le]);
+    loopRanges_ = ranges;
+    code_ = std::move(kept);
+}
+
 // A value computed only to be moved into a variable or an output is written there directly:
 // "op t, ...; mov var, t" becomes "op var, ..." when nothing between the two touches the variable
 // and no control flow lies between them.
@@ -2151,6 +2285,7 @@ void Translator::Run(TranslateResult& result)
         else ++it;
     }
     EliminateCopies();
+    ReuseValues();
     ForwardResults();
     uint32_t tempCount = 0;
     std::vector<std::pair<int, int>> phys = Allocate(tempCount);

@@ -37,7 +37,22 @@ float4 main(float4 pos : SV_Position) : SV_Target0
     }
     else if (g_Mode == 5)
         r = float4(cross(g_A.xyz, g_B.xyz), dot(g_A, g_B));
-    else
+    else if (g_Mode == 6)
         r = float4(clamp(g_A.x, g_B.x, g_B.y), step(g_A.y, g_B.y), smoothstep(0.0, 1.0, g_A.z), distance(g_A.xy, g_B.xy));
+    else
+    {
+        // The same expression before and after its operand changes in an if and in a loop.
+        int v = g_I.x;
+        int before = v << 1;
+        if (g_I.y > 0)
+            v = g_I.z;
+        int after = v << 1;
+        float w = g_A.x;
+        float wBefore = w * 3;
+        for (int k = 0; k < g_I.w; ++k)
+            w += 1;
+        float wAfter = w * 3;
+        r = float4(before, after, wBefore, wAfter);
+    }
     return r;
 }
