@@ -272,9 +272,9 @@ def result_background():
         m.rect(k, y - 16, k + 7, y - 13)
     cv.fill(m, (0.02, 0.01, 0.05))
     m = cv.mask()
-    m.polygon([(126, 528), (274, 528), (214, 420), (196, 412)])
+    m.polygon([(56, 528), (204, 528), (144, 420), (126, 412)])
     cv.fill(m, (0.30, 0.12, 0.40))
-    draw_pumpkin(cv, 200, 565, 70, 50, stem=False)
+    draw_pumpkin(cv, 130, 565, 70, 50, stem=False)
     draw_bat(cv, 1010, 330, 60)
     draw_bat(cv, 180, 230, 34)
     # heading and label
@@ -286,7 +286,7 @@ def result_background():
                   vgrad((0.95, 0.90, 1.0), (0.80, 0.68, 0.98), 300 - 10 * size, 300), border=3.5)
     # a soft plate behind the count (right edge at x = 140, digits 140 high below y = -6)
     m = cv.mask()
-    m.rect(200, 346, 820, 526, 30)
+    m.rect(226, 346, 826, 526, 30)
     cv.fill(m, (0.05, 0.02, 0.08, 0.55))
     draw_candy(cv, 330, 436, 72)
     return cv
