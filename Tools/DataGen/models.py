@@ -289,8 +289,8 @@ def door_leaf():
     iron = m.material(lit("GateIron", (0.22, 0.18, 0.26), glow=0.6))
     pw, pi = Part(), Part()
     w, h = DOOR_HALF, DOOR_HEIGHT
-    box(pw, 0.0, 1.6, 0.0, h, -0.5, 0.5)               # hinge stile
-    box(pw, w - 1.6, w, 0.0, h, -0.5, 0.5)             # meeting stile
+    box(pw, 0.0, 1.6, 0.0, h, -0.5, 0.5)               # meeting stile, on the door's centre line
+    box(pw, w - 1.6, w, 0.0, h, -0.5, 0.5)             # hinge stile, at the wall
     for y0 in (1.0, 9.2, 17.4):
         box(pw, 1.6, w - 1.6, y0, y0 + 1.6, -0.45, 0.45)
     x = 3.0
@@ -306,8 +306,9 @@ def door_leaf():
     ang = math.degrees(math.atan2(d1[1] - d0[1], d1[0] - d0[0]))
     length = math.hypot(d1[0] - d0[0], d1[1] - d0[1])
     box(pw, 0.0, length, -0.7, 0.7, -0.42, 0.42, rot_z(ang).then(translate(d0[0], d0[1], 0.0)))
-    for y0 in (2.0, 16.0):
-        box(pi, -0.2, 6.0, y0, y0 + 1.0, -0.65, 0.65)
+    for y0 in (2.0, 16.0):                              # hinge straps
+        box(pi, w - 6.0, w + 0.2, y0, y0 + 1.0, -0.65, 0.65)
+    box(pi, 0.3, 2.2, 9.0, 12.0, -0.7, 0.7)            # latch
     m.node("Leaf", [(wood, pw), (iron, pi)])
     return m
 
