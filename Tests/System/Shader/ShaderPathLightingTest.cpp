@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -229,4 +230,47 @@ TEST_F(ShaderPathLighting, RoughAndMetallicSurface)
     m_mat.metallic = 1.0f;
     m_cam.fogEnable = 1;
     Check("rough metal");
+}
+
+// Run by hand (--gtest_also_run_disabled_tests): frames per second of the light loop at 1280x720.
+TEST(ShaderPathLightingSpeed, DISABLED_HundredLightsAt1280x720)
+{
+    ShaderRig rig;
+    ASSERT_TRUE(rig.Init(1280, 720));
+    ASSERT_EQ(S_OK, rig.SetProgram(RIG_BYTES(g_Surface_vs), RIG_BYTES(g_Lights_ps), kSurfaceLayout, 5));
+    TestCbCamera cam = {};
+    cam.fogEnable = 1;
+    cam.fogDensity = 0.01f;
+    TestCbLight light = {};
+    light.plNum = 100;
+    for (int k = 0; k < 100; ++k)
+    {
+        light.pl[k].radius = 50.0f;
+        light.pl[k].color[0] = light.pl[k].color[1] = light.pl[k].color[2] = 0.01f;
+        light.pl[k].pos[0] = float(k % 10);
+        light.pl[k].pos[1] = 1.0f;
+    }
+    const float mat[12] = {1, 1, 1, 1, 0, 0, 0, 0.5f, 0.5f, 0, 0, 0};
+    ASSERT_TRUE(rig.SetConstants(7, &cam, sizeof(cam)));
+    ASSERT_TRUE(rig.SetConstants(8, &light, sizeof(light)));
+    ASSERT_TRUE(rig.SetConstants(1, mat, sizeof(mat)));
+    const float wN[3] = {0, 1, 0}, color[4] = {1, 1, 1, 1}, wPos[3] = {0, 0, 0};
+    SurfaceVertex quad[6];
+    SurfaceQuad(quad, 0.5f, wN, color, wPos);
+    std::vector<RigPixel> pixels;
+    rig.Draw(quad, sizeof(SurfaceVertex), 6);
+    ASSERT_TRUE(rig.ReadColor(pixels));
+    LARGE_INTEGER f, t0, t1;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t0);
+    const int frames = 20;
+    for (int i = 0; i < frames; ++i)
+    {
+        rig.Clear({0, 0, 0, 0}, 1.0f);
+        rig.Draw(quad, sizeof(SurfaceVertex), 6);
+    }
+    ASSERT_TRUE(rig.ReadColor(pixels));
+    QueryPerformanceCounter(&t1);
+    const double seconds = double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart);
+    std::printf("100 lights at 1280x720: %.1f frames per second\n", frames / seconds);
 }
