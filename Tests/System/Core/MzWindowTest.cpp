@@ -9,12 +9,15 @@
 namespace
 {
 
-// Removes whatever the tests left queued, including the quit message of a destroyed window.
+// Handles whatever the tests left queued, including the quit message of a destroyed window.
+// Messages are dispatched: an undispatched WM_PAINT would come back for ever.
 void DrainQueue()
 {
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    for (int i = 0; i < 1000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
     {
+        if (msg.message != WM_QUIT)
+            DispatchMessageW(&msg);
     }
 }
 
@@ -140,7 +143,7 @@ TEST_F(MzWindowTest, QuitMessageStopsPumpAndLeavesLaterMessagesQueued)
     PostThreadMessageW(GetCurrentThreadId(), WM_APP + 7, 0, 0);
     EXPECT_FALSE(win.ProcessMessage());
     MSG msg = {};
-    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_POSTMESSAGE));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_APP + 7));
     EXPECT_TRUE(win.ProcessMessage());
 }
