@@ -21,6 +21,7 @@ struct CbOps
     int i[4];
     int mode;
     float pad[3];
+    float columnMajor[16];  // register j holds column j
 };
 
 const D3D11_INPUT_ELEMENT_DESC kBasicLayout[] = {
@@ -137,9 +138,33 @@ TEST_F(ShaderPathOps, ClampStepSmoothstepDistance)
 
 TEST_F(ShaderPathOps, ExpressionRecomputedAfterItsOperandChanges)
 {
-    CbOps cb = {{1.5f, 0, 0, 0}, {}, {5, 1, 9, 4}, 0, {}};
+    CbOps cb = {{1.5f, 0, 0, 0}, {}, {5, 1, 9, 4}, 0, {}, {}};
     Expect(7, cb, {10.0f, 18.0f, 4.5f, (1.5f + 4) * 3}, 1e-6f);
     cb.i[1] = 0;
     cb.i[3] = 0;
     Expect(7, cb, {10.0f, 10.0f, 4.5f, 4.5f}, 1e-6f);
+}
+
+TEST_F(ShaderPathOps, ColumnMajorMatrixOnBothSides)
+{
+    CbOps cb = {{1, -2, 0.5f, 3}, {0.25f, 4, -1, 2}, {}, 0, {}, {}};
+    float m[4][4];  // m[row][column]
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            m[r][c] = 0.5f * r - 0.25f * c + (r == c ? 2.0f : 0.0f);
+            cb.columnMajor[c * 4 + r] = m[r][c];
+        }
+    float want[4];
+    for (int j = 0; j < 4; ++j)
+    {
+        float left = 0, right = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            left += cb.a[i] * m[i][j];
+            right += m[j][i] * cb.b[i];
+        }
+        want[j] = left + right * 0.5f;
+    }
+    Expect(8, cb, {want[0], want[1], want[2], want[3]}, 1e-5f);
 }

@@ -47,7 +47,7 @@ TEST(ShaderPathTextures, EachOfThreeTexturesAndTheirCombination)
     const float color[4] = {0.5f, 0.25f, 2.0f, 1.0f};
     SurfaceVertex quad[6];
     SurfaceQuad(quad, 0.5f, kNormal, color, kWPos);
-    for (int mode = 0; mode < 4; ++mode)
+    for (int mode = 0; mode < 5; ++mode)
     {
         TestCbSelect sel = {mode, 0.0f, {0, 0}};
         ASSERT_TRUE(rig.SetConstants(0, &sel, sizeof(sel)));
@@ -60,9 +60,10 @@ TEST(ShaderPathTextures, EachOfThreeTexturesAndTheirCombination)
             const RigPixel& b = tex[0][i];
             const RigPixel& e = tex[1][i];
             const RigPixel& m = tex[2][i];
-            RigPixel want = mode < 3 ? tex[mode][i]
-                                     : RigPixel{b.r * color[0] + e.r * m.b - m.g, b.g * color[1] + e.g * m.b - m.g,
-                                                b.b * color[2] + e.b * m.b - m.g, b.a * color[3] + e.a * m.b - m.g};
+            RigPixel want = mode < 3    ? tex[mode][i]
+                            : mode == 3 ? RigPixel{b.r * color[0] + e.r * m.b - m.g, b.g * color[1] + e.g * m.b - m.g,
+                                                   b.b * color[2] + e.b * m.b - m.g, b.a * color[3] + e.a * m.b - m.g}
+                                        : RigPixel{b.r + m.r, b.g + m.g, b.b + m.b, b.a + m.a};  // SampleLevel, SampleBias
             EXPECT_NEAR(want.r, out[i].r, 1e-6f) << "mode " << mode << " pixel " << i;
             EXPECT_NEAR(want.g, out[i].g, 1e-6f) << "mode " << mode << " pixel " << i;
             EXPECT_NEAR(want.b, out[i].b, 1e-6f) << "mode " << mode << " pixel " << i;

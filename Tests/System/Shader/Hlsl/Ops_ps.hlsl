@@ -6,6 +6,7 @@ cbuffer cbOps : register(b0)
     int4 g_I;
     int g_Mode;
     float3 g_OpsPad;
+    float4x4 g_ColumnMajor;
 };
 
 float4 main(float4 pos : SV_Position) : SV_Target0
@@ -39,6 +40,8 @@ float4 main(float4 pos : SV_Position) : SV_Target0
         r = float4(cross(g_A.xyz, g_B.xyz), dot(g_A, g_B));
     else if (g_Mode == 6)
         r = float4(clamp(g_A.x, g_B.x, g_B.y), step(g_A.y, g_B.y), smoothstep(0.0, 1.0, g_A.z), distance(g_A.xy, g_B.xy));
+    else if (g_Mode == 8)
+        r = mul(g_A, g_ColumnMajor) + mul(g_ColumnMajor, g_B) * 0.5;
     else
     {
         // The same expression before and after its operand changes in an if and in a loop.

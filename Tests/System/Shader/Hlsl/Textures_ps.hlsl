@@ -24,5 +24,7 @@ float4 main(SurfaceOutput i) : SV_Target0
         return emissive;
     if (g_Mode == 2)
         return mr;
+    if (g_Mode == 4)
+        return g_baseTex.SampleLevel(g_ss, i.UV, 0.0) + g_mrTex.SampleBias(g_ss, i.UV, 0.0);
     return base * i.Color + emissive * mr.b - mr.g;
 }
