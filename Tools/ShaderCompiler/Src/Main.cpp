@@ -157,7 +157,7 @@ int main(int argc, char** argv)
     if (!out.empty()) fs::remove(out, ec);  // never leave an older header behind a failed run
     std::string work = (out.empty() ? dxbcOut : out) + ".work";
 
-    std::vector<uint8_t> spvBytes;
+    std::vector<uint8_t> spvBytes, rawBytes;
     if (spvInput) {
         if (!ReadFile(input, spvBytes)) {
             std::cerr << input << ": error: cannot read the file\n";
@@ -183,6 +183,7 @@ int main(int argc, char** argv)
             return 1;
         }
         bool ok = ReadFile(opt, spvBytes);
+        if (!glslangOnly) ReadFile(raw, rawBytes);
         if (!keepSpv.empty()) fs::copy_file(opt, keepSpv, fs::copy_options::overwrite_existing, ec);
         fs::remove(raw, ec);
         fs::remove(opt, ec);
@@ -195,18 +196,22 @@ int main(int argc, char** argv)
         std::cerr << input << ": error: SPIR-V size is not a multiple of 4\n";
         return 1;
     }
-    std::vector<uint32_t> words(spvBytes.size() / 4);
-    for (size_t i = 0; i < words.size(); ++i)
-        words[i] = uint32_t(spvBytes[4 * i]) | (uint32_t(spvBytes[4 * i + 1]) << 8) | (uint32_t(spvBytes[4 * i + 2]) << 16) |
-                   (uint32_t(spvBytes[4 * i + 3]) << 24);
-    mzsc::SpirvModule module;
+    auto toWords = [](const std::vector<uint8_t>& bytes) {
+        std::vector<uint32_t> words(bytes.size() / 4);
+        for (size_t i = 0; i < words.size(); ++i)
+            words[i] = uint32_t(bytes[4 * i]) | (uint32_t(bytes[4 * i + 1]) << 8) | (uint32_t(bytes[4 * i + 2]) << 16) |
+                       (uint32_t(bytes[4 * i + 3]) << 24);
+        return words;
+    };
+    mzsc::SpirvModule module, declared;
     std::string error;
-    if (!mzsc::ParseSpirv(words, module, error)) {
+    if (!mzsc::ParseSpirv(toWords(spvBytes), module, error)) {
         std::cerr << input << ": error: " << error << "\n";
         return 1;
     }
+    bool haveDeclared = !rawBytes.empty() && rawBytes.size() % 4 == 0 && mzsc::ParseSpirv(toWords(rawBytes), declared, error);
     mzsc::TranslateResult result;
-    if (!mzsc::TranslateSpirv(module, input, result, error)) {
+    if (!mzsc::TranslateSpirv(module, input, result, error, haveDeclared ? &declared : nullptr)) {
         std::cerr << error << "\n";
         return 1;
     }

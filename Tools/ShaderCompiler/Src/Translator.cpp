@@ -130,11 +130,12 @@ struct CbInfo {
 
 class Translator {
 public:
-    Translator(const SpirvModule& m) : m_(m) {}
+    Translator(const SpirvModule& m, const SpirvModule* declared) : m_(m), declared_(declared) {}
     void Run(TranslateResult& result);
 
 private:
     const SpirvModule& m_;
+    const SpirvModule* declared_ = nullptr;  // the module before optimisation, for inputs it dropped
     bool pixel_ = false;
     std::vector<IInst> code_;
     std::vector<VregInfo> vregs_;
@@ -2243,6 +2244,18 @@ void Translator::Run(TranslateResult& result)
     else Fail("only vertex and fragment entry points are supported");
     result.pixelShader = pixel_;
     DeclareIo();
+    if (declared_ && pixel_) {
+        // Pixel inputs the optimiser dropped as unread (the position among them) stay in the signature,
+        // unread, so it still lists the vertex stage's outputs as the source declared them.
+        Translator before(*declared_, nullptr);
+        before.pixel_ = true;
+        before.DeclareIo();
+        for (auto& [id, io] : before.inputs_) {
+            bool present = false;
+            for (auto& [id2, io2] : inputs_) present |= io2.reg == io.reg;
+            if (!present) inputs_[0x80000000u | id] = io;
+        }
+    }
     DeclareUniforms();
     // Function bodies.
     std::map<uint32_t, std::vector<const SpirvInst*>> functions;
@@ -2294,10 +2307,11 @@ void Translator::Run(TranslateResult& result)
 
 }  // namespace
 
-bool TranslateSpirv(const SpirvModule& module, const std::string& sourceName, TranslateResult& result, std::string& error)
+bool TranslateSpirv(const SpirvModule& module, const std::string& sourceName, TranslateResult& result, std::string& error,
+                    const SpirvModule* declared)
 {
     try {
-        Translator t(module);
+        Translator t(module, declared);
         t.Run(result);
         return true;
     } catch (const std::exception& e) {

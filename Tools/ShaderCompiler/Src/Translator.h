@@ -26,8 +26,9 @@ struct TranslateResult {
 };
 
 // Translates the module. On failure returns false and sets error to a message that names the
-// offending opcode; sourceName is put in front of it.
+// offending opcode; sourceName is put in front of it. `declared`, when given, is the same program before
+// optimisation: pixel inputs that only it still has are kept in the input signature (unread).
 bool TranslateSpirv(const SpirvModule& module, const std::string& sourceName, TranslateResult& result,
-                    std::string& error);
+                    std::string& error, const SpirvModule* declared = nullptr);
 
 }  // namespace mzsc

@@ -147,14 +147,18 @@ float4 main(VSOutput i) : SV_Target0 { return i.Color * i.UV.y; }
     ASSERT_EQ(0, r.exitCode) << r.errors;
     std::vector<SignatureElement> isgn = Signature(r.container, FourCC('I', 'S', 'G', 'N'));
     std::vector<SignatureElement> osgn = Signature(r.container, FourCC('O', 'S', 'G', 'N'));
-    // Unread inputs may be left out, but what remains keeps the vertex stage's registers.
-    for (const SignatureElement& e : isgn) {
-        if (e.semanticName == "TEXCOORD" && e.semanticIndex == 0) {
-            EXPECT_EQ(1u, e.reg);
-            EXPECT_EQ(0x2, e.rwMask);
-        }
-        if (e.semanticName == "TEXCOORD" && e.semanticIndex == 2) EXPECT_EQ(3u, e.reg);
-        EXPECT_FALSE(e.semanticName == "TEXCOORD" && e.semanticIndex == 1) << "wN is not read";
+    // Every member of the stage interface at the vertex stage's register, the unread ones marked so.
+    struct Want { const char* name; uint32_t index, sv, reg; uint8_t mask, read; };
+    const Want want[] = {{"SV_Position", 0, kSvPosition, 0, 0xF, 0}, {"TEXCOORD", 0, 0, 1, 0x3, 0x2},
+                         {"TEXCOORD", 1, 0, 2, 0x7, 0}, {"TEXCOORD", 2, 0, 3, 0xF, 0xF}};
+    ASSERT_EQ(4u, isgn.size());
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(want[k].name, isgn[k].semanticName);
+        EXPECT_EQ(want[k].index, isgn[k].semanticIndex);
+        EXPECT_EQ(want[k].sv, isgn[k].systemValue);
+        EXPECT_EQ(want[k].reg, isgn[k].reg);
+        EXPECT_EQ(want[k].mask, isgn[k].mask);
+        EXPECT_EQ(want[k].read, isgn[k].rwMask) << k;
     }
     ASSERT_EQ(1u, osgn.size());
     EXPECT_EQ("SV_Target", osgn[0].semanticName);
