@@ -24,6 +24,8 @@ pid=$!
 
 box=$(timeout 90 xdotool search --sync --onlyvisible --name '^確認$' 2>/dev/null | head -n 1)
 [ -n "$box" ] || fail "the full-screen question did not appear"
+sleep 0.5
+import -window root "${shot%.png}-question.png" 2>/dev/null || true
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key --window "$box" Return
 
