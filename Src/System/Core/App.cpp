@@ -104,8 +104,8 @@ void App::Execute()
     if (!Init(1280, 720))
         return;
 
-    // Built before the scene manager is first reached, so that the manager (created at this
-    // first use) outlives the caches the title scene creates and deletes its scene before them.
+    // Built before the scene manager is first reached: the manager is then created after the caches
+    // the title scene creates, so at exit it is destroyed first and deletes its scene while they exist.
     Scene* title = new TitleScene();
     SceneManager::GetInstance().switcher.ChangeScene(title);
 
