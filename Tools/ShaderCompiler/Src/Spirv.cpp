@@ -412,6 +412,10 @@ bool ParseSpirv(const std::vector<uint32_t>& words, SpirvModule& m, std::string&
             if (!need(3)) return false;
             SpirvType& t = m.types[w[0]];
             t.kind = op == OpTypeVector ? TypeKind::Vector : TypeKind::Matrix; t.elem = w[1]; t.count = w[2];
+            if (t.count < 2 || t.count > 4) {
+                error = "vector or matrix with other than 2 to 4 components";
+                return false;
+            }
             break;
         }
         case OpTypeImage: {

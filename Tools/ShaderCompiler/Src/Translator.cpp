@@ -185,7 +185,10 @@ private:
     int Comps(uint32_t type) const
     {
         const SpirvType& t = T(type);
-        if (t.kind == TypeKind::Vector) return int(t.count);
+        if (t.kind == TypeKind::Vector) {
+            if (t.count < 1 || t.count > 4) Fail("vector of more than four components");
+            return int(t.count);
+        }
         if (t.kind == TypeKind::Float || t.kind == TypeKind::Int || t.kind == TypeKind::Bool) {
             if (t.width != 32 && t.kind != TypeKind::Bool) Fail("only 32-bit scalars are supported");
             return 1;
@@ -439,7 +442,7 @@ Val& Translator::Get(uint32_t id)
 Val Translator::ConstantVal(uint32_t id)
 {
     const SpirvInst& c = m_.constants.at(id);
-    uint32_t type = c.w[0];
+    uint32_t type = c.w.at(0);
     const SpirvType& t = T(type);
     Val v;
     v.type = type;
@@ -555,7 +558,9 @@ Val Translator::Extract(const Val& base, uint32_t index)
 
 int Translator::MatCols(const Val& mat) const
 {
-    return int(T(mat.type).count);
+    const SpirvType& t = T(mat.type);
+    if (t.kind != TypeKind::Matrix || t.count < 1 || t.count > 4) Fail("matrix operand expected");
+    return int(t.count);
 }
 
 Val Translator::ColumnOf(const Val& mat, int col)
@@ -583,7 +588,7 @@ void Translator::DeclareIo()
 {
     for (const SpirvInst& inst : m_.insts) {
         if (inst.op != spv::OpVariable) continue;
-        uint32_t ptrType = inst.w[0], id = inst.w[1], storage = inst.w[2];
+        uint32_t ptrType = inst.w.at(0), id = inst.w.at(1), storage = inst.w.at(2);
         if (storage != spv::Input && storage != spv::Output) continue;
         uint32_t type = T(ptrType).elem;
         int comps = Comps(type);
@@ -651,7 +656,7 @@ void Translator::DeclareUniforms()
 {
     for (const SpirvInst& inst : m_.insts) {
         if (inst.op != spv::OpVariable) continue;
-        uint32_t ptrType = inst.w[0], id = inst.w[1], storage = inst.w[2];
+        uint32_t ptrType = inst.w.at(0), id = inst.w.at(1), storage = inst.w.at(2);
         uint32_t type = T(ptrType).elem;
         if (storage == spv::Uniform) {
             if (!m_.Has(type, spv::DecBlock)) Fail("uniform variable that is not a constant buffer block");
@@ -685,13 +690,13 @@ void Translator::DeclareUniforms()
 
 void Translator::AccessChain(const SpirvInst& inst)
 {
-    uint32_t resultType = inst.w[0], id = inst.w[1], base = inst.w[2];
+    uint32_t resultType = inst.w.at(0), id = inst.w.at(1), base = inst.w.at(2);
     auto bp = ptrs_.find(base);
     if (bp == ptrs_.end()) Fail("access chain on an unknown pointer");
     Ptr p = bp->second;
     uint32_t cur = p.pointee;
     for (size_t i = 3; i < inst.w.size(); ++i) {
-        uint32_t idxId = inst.w[i];
+        uint32_t idxId = inst.w.at(i);
         bool isConst = m_.constants.count(idxId) != 0;
         uint32_t idx = isConst ? Get(idxId).imm[0] : 0;
         const SpirvType& t = T(cur);
@@ -771,7 +776,7 @@ void Translator::AccessChain(const SpirvInst& inst)
 
 void Translator::Load(const SpirvInst& inst)
 {
-    uint32_t type = inst.w[0], id = inst.w[1], ptr = inst.w[2];
+    uint32_t type = inst.w.at(0), id = inst.w.at(1), ptr = inst.w.at(2);
     auto it = ptrs_.find(ptr);
     if (it == ptrs_.end()) Fail("load from an unknown pointer");
     const Ptr& p = it->second;
@@ -822,11 +827,11 @@ void Translator::Load(const SpirvInst& inst)
 
 void Translator::Store(const SpirvInst& inst)
 {
-    uint32_t ptr = inst.w[0];
+    uint32_t ptr = inst.w.at(0);
     auto it = ptrs_.find(ptr);
     if (it == ptrs_.end()) Fail("store to an unknown pointer");
     const Ptr& p = it->second;
-    Val v = Get(inst.w[1]);
+    Val v = Get(inst.w.at(1));
     if (v.kind == VK::Agg || v.kind == VK::CbAgg) Fail("store of a composite that is not a vector");
     if (p.storage == spv::Function) {
         MovInto(p.vreg, p.compOffset, v);
@@ -850,17 +855,17 @@ void Translator::Store(const SpirvInst& inst)
 
 void Translator::Compare(const SpirvInst& inst, uint32_t op, bool swap)
 {
-    uint32_t type = inst.w[0];
+    uint32_t type = inst.w.at(0);
     int n = Comps(type);
-    const Val& a = Get(inst.w[2]);
-    const Val& b = Get(inst.w[3]);
-    vals_[inst.w[1]] = swap ? Op2(op, type, n, b, a) : Op2(op, type, n, a, b);
+    const Val& a = Get(inst.w.at(2));
+    const Val& b = Get(inst.w.at(3));
+    vals_[inst.w.at(1)] = swap ? Op2(op, type, n, b, a) : Op2(op, type, n, a, b);
 }
 
 void Translator::Convert(const SpirvInst& inst, uint32_t op)
 {
-    uint32_t type = inst.w[0];
-    vals_[inst.w[1]] = Op1(op, type, Comps(type), Get(inst.w[2]));
+    uint32_t type = inst.w.at(0);
+    vals_[inst.w.at(1)] = Op1(op, type, Comps(type), Get(inst.w.at(2)));
 }
 
 void Translator::Instruction(const SpirvInst& inst)
@@ -871,56 +876,56 @@ void Translator::Instruction(const SpirvInst& inst)
     switch (inst.op) {
     case OpNop: case OpLine: case OpNoLine: case OpSelectionMerge: case OpLoopMerge: return;
     case OpVariable: {
-        uint32_t type = T(w[0]).elem;
+        uint32_t type = T(w.at(0)).elem;
         int n = n_of(type);
         if (n == 0) Fail("local variable that is not a scalar or vector (needs an indexable temp)");
         Ptr p;
         p.storage = spv::Function;
         p.pointee = type;
         p.vreg = NewVreg(n, true);
-        ptrs_[w[1]] = p;
-        if (w.size() > 3) MovInto(p.vreg, 0, Get(w[3]));
+        ptrs_[w.at(1)] = p;
+        if (w.size() > 3) MovInto(p.vreg, 0, Get(w.at(3)));
         return;
     }
     case OpAccessChain: case OpInBoundsAccessChain: AccessChain(inst); return;
     case OpLoad: Load(inst); return;
     case OpStore: Store(inst); return;
     case OpUndef: {
-        int n = std::max(1, n_of(w[0]));
+        int n = std::max(1, n_of(w.at(0)));
         Val v = ImmU(0, n);
-        v.type = w[0];
-        vals_[w[1]] = v;
+        v.type = w.at(0);
+        vals_[w.at(1)] = v;
         return;
     }
-    case OpCopyObject: vals_[w[1]] = Get(w[2]); return;
+    case OpCopyObject: vals_[w.at(1)] = Get(w.at(2)); return;
     case OpCompositeExtract: {
-        Val v = Get(w[2]);
-        for (size_t i = 3; i < w.size(); ++i) v = Extract(v, w[i]);
-        vals_[w[1]] = v;
+        Val v = Get(w.at(2));
+        for (size_t i = 3; i < w.size(); ++i) v = Extract(v, w.at(i));
+        vals_[w.at(1)] = v;
         return;
     }
     case OpCompositeConstruct: case OpVectorShuffle: {
-        uint32_t type = w[0];
+        uint32_t type = w.at(0);
         const SpirvType& t = T(type);
         if (inst.op == OpCompositeConstruct && t.kind != TypeKind::Vector) {
             Val agg;
             agg.kind = VK::Agg;
             agg.type = type;
-            for (size_t i = 2; i < w.size(); ++i) agg.members.push_back(Get(w[i]));
-            vals_[w[1]] = agg;
+            for (size_t i = 2; i < w.size(); ++i) agg.members.push_back(Get(w.at(i)));
+            vals_[w.at(1)] = agg;
             return;
         }
         // Flat list of scalar components.
         std::vector<Val> parts;
         if (inst.op == OpCompositeConstruct) {
             for (size_t i = 2; i < w.size(); ++i) {
-                Val c = Get(w[i]);
+                Val c = Get(w.at(i));
                 for (int k = 0; k < c.n; ++k) parts.push_back(Comp(c, k));
             }
         } else {
-            Val a = Get(w[2]), b = Get(w[3]);
+            Val a = Get(w.at(2)), b = Get(w.at(3));
             for (size_t i = 4; i < w.size(); ++i) {
-                uint32_t s = w[i];
+                uint32_t s = w.at(i);
                 if (s == 0xFFFFFFFFu) parts.push_back(ImmU(0));
                 else if (int(s) < a.n) parts.push_back(Comp(a, int(s)));
                 else parts.push_back(Comp(b, int(s) - a.n));
@@ -978,45 +983,45 @@ void Translator::Instruction(const SpirvInst& inst)
         }
         r.n = n;
         r.type = type;
-        vals_[w[1]] = r;
+        vals_[w.at(1)] = r;
         return;
     }
     case OpCompositeInsert: {
-        uint32_t type = w[0];
-        Val obj = Get(w[2]);
-        Val comp = Get(w[3]);
+        uint32_t type = w.at(0);
+        Val obj = Get(w.at(2));
+        Val comp = Get(w.at(3));
         if (w.size() != 5) Fail("OpCompositeInsert with nested indices is not supported");
         if (T(type).kind == TypeKind::Vector) {
             int n = n_of(type);
             int v = NewVreg(n);
             MovInto(v, 0, obj);
-            MovInto(v, int(w[4]), comp);
-            vals_[w[1]] = TempVal(v, n, type);
+            MovInto(v, int(w.at(4)), comp);
+            vals_[w.at(1)] = TempVal(v, n, type);
         } else {
-            Val agg = Get(w[2]);
+            Val agg = Get(w.at(2));
             if (agg.kind != VK::Agg) Fail("OpCompositeInsert into an unsupported composite");
-            agg.members.at(w[4]) = comp;
-            vals_[w[1]] = agg;
+            agg.members.at(w.at(4)) = comp;
+            vals_[w.at(1)] = agg;
         }
         return;
     }
     case OpSampledImage: {
-        Val img = Get(w[2]), smp = Get(w[3]);
+        Val img = Get(w.at(2)), smp = Get(w.at(3));
         Val v;
         v.kind = VK::SampledImage;
-        v.type = w[0];
+        v.type = w.at(0);
         v.reg = img.reg;
         v.sampler = smp.reg;
         v.members.push_back(img);
-        vals_[w[1]] = v;
+        vals_[w.at(1)] = v;
         return;
     }
     case OpImageSampleImplicitLod: case OpImageSampleExplicitLod: {
-        uint32_t type = w[0];
-        Val si = Get(w[2]);
+        uint32_t type = w.at(0);
+        Val si = Get(w.at(2));
         if (si.kind != VK::SampledImage) Fail("sampling without a sampled image");
-        Val coord = Get(w[3]);
-        uint32_t mask = w.size() > 4 ? w[4] : 0;
+        Val coord = Get(w.at(3));
+        uint32_t mask = w.size() > 4 ? w.at(4) : 0;
         uint32_t imgType = T(T(si.type).elem).kind == TypeKind::Image ? T(si.type).elem : 0;
         uint32_t dim = imgType ? T(imgType).dim : 1;
         // Resource dimensions of dcl_resource: texture1d 2, texture2d 3, texture3d 5, texturecube 6.
@@ -1042,138 +1047,138 @@ void Translator::Instruction(const SpirvInst& inst)
         if (inst.op == OpImageSampleExplicitLod) {
             if (mask != 2) Fail("SampleLevel with image operands other than Lod");
             op = kOpSampleL;
-            srcs.push_back(SrcLane(Get(w[5]), 0));
+            srcs.push_back(SrcLane(Get(w.at(5)), 0));
             srcs.back().select1 = true;
         } else if (mask == 1) {
             op = kOpSampleB;
-            srcs.push_back(SrcLane(Get(w[5]), 0));
+            srcs.push_back(SrcLane(Get(w.at(5)), 0));
             srcs.back().select1 = true;
         } else if (mask != 0) {
             Fail("texture sampling with offsets or gradients is not supported");
         }
         Emit(op, {DstTemp(v, n)}, srcs);
-        vals_[w[1]] = TempVal(v, n, type);
+        vals_[w.at(1)] = TempVal(v, n, type);
         return;
     }
     // ---- float arithmetic
-    case OpFAdd: vals_[w[1]] = Op2(kOpAdd, w[0], n_of(w[0]), Get(w[2]), Get(w[3])); return;
-    case OpFSub: vals_[w[1]] = Op2(kOpAdd, w[0], n_of(w[0]), Get(w[2]), Get(w[3]), true); return;
+    case OpFAdd: vals_[w.at(1)] = Op2(kOpAdd, w.at(0), n_of(w.at(0)), Get(w.at(2)), Get(w.at(3))); return;
+    case OpFSub: vals_[w.at(1)] = Op2(kOpAdd, w.at(0), n_of(w.at(0)), Get(w.at(2)), Get(w.at(3)), true); return;
     case OpFMul: case OpVectorTimesScalar:
-        vals_[w[1]] = Op2(kOpMul, w[0], n_of(w[0]), Get(w[2]), Get(w[3])); return;
-    case OpFDiv: vals_[w[1]] = Op2(kOpDiv, w[0], n_of(w[0]), Get(w[2]), Get(w[3])); return;
-    case OpFNegate: vals_[w[1]] = Op1(kOpMov, w[0], n_of(w[0]), Get(w[2]), 0, true); return;
+        vals_[w.at(1)] = Op2(kOpMul, w.at(0), n_of(w.at(0)), Get(w.at(2)), Get(w.at(3))); return;
+    case OpFDiv: vals_[w.at(1)] = Op2(kOpDiv, w.at(0), n_of(w.at(0)), Get(w.at(2)), Get(w.at(3))); return;
+    case OpFNegate: vals_[w.at(1)] = Op1(kOpMov, w.at(0), n_of(w.at(0)), Get(w.at(2)), 0, true); return;
     case OpFMod: case OpFRem: {
         // HLSL fmod: x - y * trunc(x / y), the sign of the dividend.
-        int n = n_of(w[0]);
-        Val x = Get(w[2]), y = Get(w[3]);
-        Val q = Op2(kOpDiv, w[0], n, x, y);
-        Val t = Op1(kOpRoundZ, w[0], n, q);
-        vals_[w[1]] = Op3(kOpMad, w[0], n, y, t, x, true);
+        int n = n_of(w.at(0));
+        Val x = Get(w.at(2)), y = Get(w.at(3));
+        Val q = Op2(kOpDiv, w.at(0), n, x, y);
+        Val t = Op1(kOpRoundZ, w.at(0), n, q);
+        vals_[w.at(1)] = Op3(kOpMad, w.at(0), n, y, t, x, true);
         return;
     }
     case OpDot: {
-        Val a = Get(w[2]), b = Get(w[3]);
-        vals_[w[1]] = Dot(a, b, a.n, w[0]);
+        Val a = Get(w.at(2)), b = Get(w.at(3));
+        vals_[w.at(1)] = Dot(a, b, a.n, w.at(0));
         return;
     }
-    case OpMatrixTimesVector: vals_[w[1]] = MatTimesVec(Get(w[2]), Get(w[3]), w[0]); return;
+    case OpMatrixTimesVector: vals_[w.at(1)] = MatTimesVec(Get(w.at(2)), Get(w.at(3)), w.at(0)); return;
     case OpVectorTimesMatrix: {
-        Val vec = Get(w[2]), mat = Get(w[3]);
+        Val vec = Get(w.at(2)), mat = Get(w.at(3));
         int cols = MatCols(mat);
         int v = NewVreg(cols);
         for (int j = 0; j < cols; ++j) {
             Val col = ColumnOf(mat, j);
-            Val d = Dot(vec, col, vec.n, Scalar(w[0]));
+            Val d = Dot(vec, col, vec.n, Scalar(w.at(0)));
             MovInto(v, j, d);
         }
-        vals_[w[1]] = TempVal(v, cols, w[0]);
+        vals_[w.at(1)] = TempVal(v, cols, w.at(0));
         return;
     }
     case OpMatrixTimesMatrix: {
-        Val a = Get(w[2]), b = Get(w[3]);
-        const SpirvType& rt = T(w[0]);
+        Val a = Get(w.at(2)), b = Get(w.at(3));
+        const SpirvType& rt = T(w.at(0));
         Val agg;
         agg.kind = VK::Agg;
-        agg.type = w[0];
+        agg.type = w.at(0);
         for (int j = 0; j < int(rt.count); ++j) agg.members.push_back(MatTimesVec(a, ColumnOf(b, j), rt.elem));
-        vals_[w[1]] = agg;
+        vals_[w.at(1)] = agg;
         return;
     }
     case OpMatrixTimesScalar: {
-        Val a = Get(w[2]), s = Get(w[3]);
-        const SpirvType& rt = T(w[0]);
+        Val a = Get(w.at(2)), s = Get(w.at(3));
+        const SpirvType& rt = T(w.at(0));
         Val agg;
         agg.kind = VK::Agg;
-        agg.type = w[0];
+        agg.type = w.at(0);
         for (int j = 0; j < int(rt.count); ++j)
             agg.members.push_back(Op2(kOpMul, rt.elem, n_of(rt.elem), ColumnOf(a, j), s));
-        vals_[w[1]] = agg;
+        vals_[w.at(1)] = agg;
         return;
     }
     case OpTranspose: {
-        Val a = Get(w[2]);
-        const SpirvType& rt = T(w[0]);
+        Val a = Get(w.at(2));
+        const SpirvType& rt = T(w.at(0));
         int cols = int(rt.count), rows = n_of(rt.elem);
         Val agg;
         agg.kind = VK::Agg;
-        agg.type = w[0];
+        agg.type = w.at(0);
         for (int j = 0; j < cols; ++j) {
             int v = NewVreg(rows);
             for (int i = 0; i < rows; ++i) MovInto(v, i, Comp(ColumnOf(a, i), j));
             agg.members.push_back(TempVal(v, rows, rt.elem));
         }
-        vals_[w[1]] = agg;
+        vals_[w.at(1)] = agg;
         return;
     }
     // ---- integer arithmetic
-    case OpIAdd: vals_[w[1]] = Op2(kOpIadd, w[0], n_of(w[0]), Get(w[2]), Get(w[3])); return;
-    case OpISub: vals_[w[1]] = Op2(kOpIadd, w[0], n_of(w[0]), Get(w[2]), Get(w[3]), true); return;
+    case OpIAdd: vals_[w.at(1)] = Op2(kOpIadd, w.at(0), n_of(w.at(0)), Get(w.at(2)), Get(w.at(3))); return;
+    case OpISub: vals_[w.at(1)] = Op2(kOpIadd, w.at(0), n_of(w.at(0)), Get(w.at(2)), Get(w.at(3)), true); return;
     case OpIMul: {
-        int n = n_of(w[0]);
+        int n = n_of(w.at(0));
         int v = NewVreg(n);
         IOp null;
         null.kind = OK::Null;
-        Emit(kOpImul, {null, DstTemp(v, n)}, {Src(Get(w[2]), n), Src(Get(w[3]), n)});
-        vals_[w[1]] = TempVal(v, n, w[0]);
+        Emit(kOpImul, {null, DstTemp(v, n)}, {Src(Get(w.at(2)), n), Src(Get(w.at(3)), n)});
+        vals_[w.at(1)] = TempVal(v, n, w.at(0));
         return;
     }
-    case OpSNegate: vals_[w[1]] = Op1(kOpIneg, w[0], n_of(w[0]), Get(w[2])); return;
+    case OpSNegate: vals_[w.at(1)] = Op1(kOpIneg, w.at(0), n_of(w.at(0)), Get(w.at(2))); return;
     case OpUDiv: case OpUMod: {
-        int n = n_of(w[0]);
+        int n = n_of(w.at(0));
         int v = NewVreg(n);
         IOp null;
         null.kind = OK::Null;
         std::vector<IOp> d = inst.op == OpUDiv ? std::vector<IOp>{DstTemp(v, n), null} : std::vector<IOp>{null, DstTemp(v, n)};
-        Emit(kOpUdiv, d, {Src(Get(w[2]), n), Src(Get(w[3]), n)});
-        vals_[w[1]] = TempVal(v, n, w[0]);
+        Emit(kOpUdiv, d, {Src(Get(w.at(2)), n), Src(Get(w.at(3)), n)});
+        vals_[w.at(1)] = TempVal(v, n, w.at(0));
         return;
     }
     case OpSDiv: case OpSRem: case OpSMod: {
         // Signed division and remainder through the unsigned divider; the remainder takes the sign of the
         // dividend (HLSL's %), the quotient is truncated.
-        int n = n_of(w[0]);
-        Val a = Get(w[2]), b = Get(w[3]);
-        Val absA = Op2(kOpImax, w[0], n, a, Op1(kOpIneg, w[0], n, a));
-        Val absB = Op2(kOpImax, w[0], n, b, Op1(kOpIneg, w[0], n, b));
+        int n = n_of(w.at(0));
+        Val a = Get(w.at(2)), b = Get(w.at(3));
+        Val absA = Op2(kOpImax, w.at(0), n, a, Op1(kOpIneg, w.at(0), n, a));
+        Val absB = Op2(kOpImax, w.at(0), n, b, Op1(kOpIneg, w.at(0), n, b));
         int q = NewVreg(n);
         IOp null;
         null.kind = OK::Null;
         if (inst.op == OpSDiv) Emit(kOpUdiv, {DstTemp(q, n), null}, {Src(absA, n), Src(absB, n)});
         else Emit(kOpUdiv, {null, DstTemp(q, n)}, {Src(absA, n), Src(absB, n)});
-        Val qv = TempVal(q, n, w[0]);
-        Val negative = inst.op == OpSDiv ? Op2(kOpIlt, w[0], n, Op2(kOpXor, w[0], n, a, b), ImmU(0, n))
-                                         : Op2(kOpIlt, w[0], n, a, ImmU(0, n));
-        Val neg = Op1(kOpIneg, w[0], n, qv);
-        vals_[w[1]] = Op3(kOpMovc, w[0], n, negative, neg, qv);
+        Val qv = TempVal(q, n, w.at(0));
+        Val negative = inst.op == OpSDiv ? Op2(kOpIlt, w.at(0), n, Op2(kOpXor, w.at(0), n, a, b), ImmU(0, n))
+                                         : Op2(kOpIlt, w.at(0), n, a, ImmU(0, n));
+        Val neg = Op1(kOpIneg, w.at(0), n, qv);
+        vals_[w.at(1)] = Op3(kOpMovc, w.at(0), n, negative, neg, qv);
         return;
     }
-    case OpShiftLeftLogical: vals_[w[1]] = Op2(kOpIshl, w[0], n_of(w[0]), Get(w[2]), Get(w[3])); return;
-    case OpShiftRightArithmetic: vals_[w[1]] = Op2(kOpIshr, w[0], n_of(w[0]), Get(w[2]), Get(w[3])); return;
-    case OpShiftRightLogical: vals_[w[1]] = Op2(kOpUshr, w[0], n_of(w[0]), Get(w[2]), Get(w[3])); return;
-    case OpBitwiseAnd: case OpLogicalAnd: vals_[w[1]] = Op2(kOpAnd, w[0], n_of(w[0]), Get(w[2]), Get(w[3])); return;
-    case OpBitwiseOr: case OpLogicalOr: vals_[w[1]] = Op2(kOpOr, w[0], n_of(w[0]), Get(w[2]), Get(w[3])); return;
-    case OpBitwiseXor: case OpLogicalNotEqual: vals_[w[1]] = Op2(kOpXor, w[0], n_of(w[0]), Get(w[2]), Get(w[3])); return;
-    case OpNot: case OpLogicalNot: vals_[w[1]] = Op1(kOpNot, w[0], n_of(w[0]), Get(w[2])); return;
+    case OpShiftLeftLogical: vals_[w.at(1)] = Op2(kOpIshl, w.at(0), n_of(w.at(0)), Get(w.at(2)), Get(w.at(3))); return;
+    case OpShiftRightArithmetic: vals_[w.at(1)] = Op2(kOpIshr, w.at(0), n_of(w.at(0)), Get(w.at(2)), Get(w.at(3))); return;
+    case OpShiftRightLogical: vals_[w.at(1)] = Op2(kOpUshr, w.at(0), n_of(w.at(0)), Get(w.at(2)), Get(w.at(3))); return;
+    case OpBitwiseAnd: case OpLogicalAnd: vals_[w.at(1)] = Op2(kOpAnd, w.at(0), n_of(w.at(0)), Get(w.at(2)), Get(w.at(3))); return;
+    case OpBitwiseOr: case OpLogicalOr: vals_[w.at(1)] = Op2(kOpOr, w.at(0), n_of(w.at(0)), Get(w.at(2)), Get(w.at(3))); return;
+    case OpBitwiseXor: case OpLogicalNotEqual: vals_[w.at(1)] = Op2(kOpXor, w.at(0), n_of(w.at(0)), Get(w.at(2)), Get(w.at(3))); return;
+    case OpNot: case OpLogicalNot: vals_[w.at(1)] = Op1(kOpNot, w.at(0), n_of(w.at(0)), Get(w.at(2))); return;
     case OpLogicalEqual: Compare(inst, kOpIeq, false); return;
     // ---- comparisons
     case OpIEqual: Compare(inst, kOpIeq, false); return;
@@ -1193,21 +1198,21 @@ void Translator::Instruction(const SpirvInst& inst)
     case OpFOrdGreaterThan: case OpFUnordGreaterThan: Compare(inst, kOpLt, true); return;
     case OpFOrdLessThanEqual: case OpFUnordLessThanEqual: Compare(inst, kOpGe, true); return;
     case OpIsNan: {
-        Val a = Get(w[2]);
-        vals_[w[1]] = Op2(kOpNe, w[0], n_of(w[0]), a, a);
+        Val a = Get(w.at(2));
+        vals_[w.at(1)] = Op2(kOpNe, w.at(0), n_of(w.at(0)), a, a);
         return;
     }
     case OpAny: case OpAll: {
-        Val a = Get(w[2]);
+        Val a = Get(w.at(2));
         Val r = Comp(a, 0);
-        for (int k = 1; k < a.n; ++k) r = Op2(inst.op == OpAny ? kOpOr : kOpAnd, w[0], 1, r, Comp(a, k));
-        vals_[w[1]] = r.kind == VK::Temp ? r : Materialize(r);
+        for (int k = 1; k < a.n; ++k) r = Op2(inst.op == OpAny ? kOpOr : kOpAnd, w.at(0), 1, r, Comp(a, k));
+        vals_[w.at(1)] = r.kind == VK::Temp ? r : Materialize(r);
         return;
     }
     case OpSelect: {
-        int n = n_of(w[0]);
+        int n = n_of(w.at(0));
         if (n == 0) Fail("OpSelect of a composite that is not a vector");
-        vals_[w[1]] = Op3(kOpMovc, w[0], n, Get(w[2]), Get(w[3]), Get(w[4]));
+        vals_[w.at(1)] = Op3(kOpMovc, w.at(0), n, Get(w.at(2)), Get(w.at(3)), Get(w.at(4)));
         return;
     }
     // ---- conversions
@@ -1216,22 +1221,22 @@ void Translator::Instruction(const SpirvInst& inst)
     case OpConvertSToF: Convert(inst, kOpItof); return;
     case OpConvertUToF: Convert(inst, kOpUtof); return;
     case OpBitcast: {
-        Val v = Get(w[2]);
-        v.type = w[0];
-        vals_[w[1]] = v;
+        Val v = Get(w.at(2));
+        v.type = w.at(0);
+        vals_[w.at(1)] = v;
         return;
     }
-    case OpDPdx: vals_[w[1]] = Op1(kOpDerivRtx, w[0], n_of(w[0]), Get(w[2])); return;
-    case OpDPdy: vals_[w[1]] = Op1(kOpDerivRty, w[0], n_of(w[0]), Get(w[2])); return;
+    case OpDPdx: vals_[w.at(1)] = Op1(kOpDerivRtx, w.at(0), n_of(w.at(0)), Get(w.at(2))); return;
+    case OpDPdy: vals_[w.at(1)] = Op1(kOpDerivRty, w.at(0), n_of(w.at(0)), Get(w.at(2))); return;
     case OpFwidth: {
-        int n = n_of(w[0]);
-        Val x = Op1(kOpDerivRtx, w[0], n, Get(w[2]));
-        Val y = Op1(kOpDerivRty, w[0], n, Get(w[2]));
+        int n = n_of(w.at(0));
+        Val x = Op1(kOpDerivRtx, w.at(0), n, Get(w.at(2)));
+        Val y = Op1(kOpDerivRty, w.at(0), n, Get(w.at(2)));
         int v = NewVreg(n);
         IOp a = Src(x, n), b = Src(y, n);
         a.abs = b.abs = true;
         Emit(kOpAdd, {DstTemp(v, n)}, {a, b});
-        vals_[w[1]] = TempVal(v, n, w[0]);
+        vals_[w.at(1)] = TempVal(v, n, w.at(0));
         return;
     }
     case OpExtInst: ExtInst(inst); return;
@@ -1243,10 +1248,10 @@ void Translator::ExtInst(const SpirvInst& inst)
 {
     using namespace spv;
     const std::vector<uint32_t>& w = inst.w;
-    if (w[2] != m_.glslStdSet) Fail("extended instruction from a set other than GLSL.std.450");
-    uint32_t type = w[0], id = w[1], op = w[3];
+    if (w.at(2) != m_.glslStdSet) Fail("extended instruction from a set other than GLSL.std.450");
+    uint32_t type = w.at(0), id = w.at(1), op = w.at(3);
     int n = Comps(type);
-    auto arg = [&](int i) -> Val { return Get(w[4 + size_t(i)]); };
+    auto arg = [&](int i) -> Val { return Get(w.at(4 + size_t(i))); };
     const float kLog2E = 1.44269504088896340736f;
     const float kLn2 = 0.693147180559945309417f;
     auto isImmF = [](const Val& v, float f) {
@@ -1403,8 +1408,8 @@ void Translator::BuildBlocks(const std::vector<const SpirvInst*>& fn)
     for (const SpirvInst* inst : fn) {
         switch (inst->op) {
         case spv::OpLabel:
-            cur = &blocks_[inst->w[0]];
-            cur->label = inst->w[0];
+            cur = &blocks_[inst->w.at(0)];
+            cur->label = inst->w.at(0);
             break;
         case spv::OpPhi:
             if (!cur) Fail("instruction outside a block");
@@ -1428,9 +1433,9 @@ void Translator::BuildBlocks(const std::vector<const SpirvInst*>& fn)
     // Phi results are registers assigned on the incoming edges.
     for (auto& [label, b] : blocks_) {
         for (const SpirvInst* phi : b.phis) {
-            int n = Comps(phi->w[0]);
+            int n = Comps(phi->w.at(0));
             if (n == 0) Fail("OpPhi of a composite value");
-            vals_[phi->w[1]] = TempVal(NewVreg(n, true), n, phi->w[0]);
+            vals_[phi->w.at(1)] = TempVal(NewVreg(n, true), n, phi->w.at(0));
         }
     }
 }
@@ -1441,12 +1446,12 @@ void Translator::EdgeMoves(uint32_t from, uint32_t to)
     if (it == blocks_.end() || it->second.phis.empty()) return;
     std::vector<std::pair<int, Val>> moves;
     std::set<int> phiRegs;
-    for (const SpirvInst* phi : it->second.phis) phiRegs.insert(vals_.at(phi->w[1]).vreg);
+    for (const SpirvInst* phi : it->second.phis) phiRegs.insert(vals_.at(phi->w.at(1)).vreg);
     for (const SpirvInst* phi : it->second.phis) {
         bool found = false;
         for (size_t i = 2; i + 1 < phi->w.size(); i += 2) {
-            if (phi->w[i + 1] == from) {
-                moves.push_back({vals_.at(phi->w[1]).vreg, Get(phi->w[i])});
+            if (phi->w.at(i + 1) == from) {
+                moves.push_back({vals_.at(phi->w.at(1)).vreg, Get(phi->w.at(i))});
                 found = true;
             }
         }
@@ -1472,11 +1477,11 @@ void Translator::EmitContinueBlock(bool atSite)
     EmitBody(C);
     const SpirvInst* t = C.term;
     if (t->op == spv::OpBranch) {
-        if (t->w[0] != L.header) Fail("continue block does not branch back to its loop header");
+        if (t->w.at(0) != L.header) Fail("continue block does not branch back to its loop header");
         EdgeMoves(L.cont, L.header);
     } else if (t->op == spv::OpBranchConditional) {
-        Val c = Get(t->w[0]);
-        uint32_t tt = t->w[1], ff = t->w[2];
+        Val c = Get(t->w.at(0));
+        uint32_t tt = t->w.at(1), ff = t->w.at(2);
         if (tt == L.header && ff == L.merge) {
             EdgeMoves(L.cont, L.merge);
             Emit(kOpBreakc, {}, {Cond(c)}, 0);
@@ -1554,7 +1559,7 @@ void Translator::EmitIf(uint32_t b, const Val& cond, uint32_t t, uint32_t f, uin
 uint32_t Translator::EmitLoop(uint32_t h)
 {
     const Block& H = blocks_.at(h);
-    LoopCtx L{true, h, H.merge->w[0], H.merge->w[1]};
+    LoopCtx L{true, h, H.merge->w.at(0), H.merge->w.at(1)};
     int loopPos = int(code_.size());
     Emit(kOpLoop, {}, {});
     loops_.push_back(L);
@@ -1562,10 +1567,10 @@ uint32_t Translator::EmitLoop(uint32_t h)
     const SpirvInst* t = H.term;
     uint32_t bodyStart = 0;
     if (t->op == spv::OpBranch) {
-        bodyStart = t->w[0];
+        bodyStart = t->w.at(0);
     } else if (t->op == spv::OpBranchConditional) {
-        Val c = Get(t->w[0]);
-        uint32_t tt = t->w[1], ff = t->w[2];
+        Val c = Get(t->w.at(0));
+        uint32_t tt = t->w.at(1), ff = t->w.at(2);
         if (ff == L.merge) {
             EdgeMoves(h, L.merge);
             Emit(kOpBreakc, {}, {Cond(c)}, 0);
@@ -1595,10 +1600,10 @@ uint32_t Translator::EmitLoop(uint32_t h)
 
 void Translator::EmitSwitch(uint32_t b, const SpirvInst& term, uint32_t merge)
 {
-    Val sel = Get(term.w[0]);
-    uint32_t def = term.w[1];
+    Val sel = Get(term.w.at(0));
+    uint32_t def = term.w.at(1);
     std::vector<std::pair<uint32_t, uint32_t>> cases;  // literal, target
-    for (size_t i = 2; i + 1 < term.w.size(); i += 2) cases.push_back({term.w[i], term.w[i + 1]});
+    for (size_t i = 2; i + 1 < term.w.size(); i += 2) cases.push_back({term.w.at(i), term.w.at(i + 1)});
     loops_.push_back({false, 0, merge, 0});
     Emit(kOpSwitch, {}, {Cond(sel)});
     std::vector<uint32_t> targets;
@@ -1629,8 +1634,10 @@ void Translator::EmitSwitch(uint32_t b, const SpirvInst& term, uint32_t merge)
 
 void Translator::EmitFrom(uint32_t b, uint32_t stop)
 {
+    std::set<uint32_t> visited;
     while (true) {
         if (b == stop) return;
+        if (!visited.insert(b).second) Fail("a cycle in the control flow that is not a structured loop");
         if (!loops_.empty() && b == loops_.back().merge) return;
         auto it = blocks_.find(b);
         if (it == blocks_.end()) Fail("branch to an unknown block");
@@ -1644,7 +1651,7 @@ void Translator::EmitFrom(uint32_t b, uint32_t stop)
         if (!t) Fail("block without a terminator");
         switch (t->op) {
         case spv::OpBranch: {
-            uint32_t x = t->w[0];
+            uint32_t x = t->w.at(0);
             if (!loops_.empty()) {
                 if (x == loops_.back().merge) {
                     EdgeMoves(b, x);
@@ -1675,10 +1682,10 @@ void Translator::EmitFrom(uint32_t b, uint32_t stop)
             continue;
         }
         case spv::OpBranchConditional: {
-            Val c = Get(t->w[0]);
-            uint32_t tt = t->w[1], ff = t->w[2];
+            Val c = Get(t->w.at(0));
+            uint32_t tt = t->w.at(1), ff = t->w.at(2);
             if (B.merge && B.merge->op == spv::OpSelectionMerge) {
-                uint32_t m = B.merge->w[0];
+                uint32_t m = B.merge->w.at(0);
                 EmitIf(b, c, tt, ff, m);
                 b = m;
                 continue;
@@ -1706,7 +1713,7 @@ void Translator::EmitFrom(uint32_t b, uint32_t stop)
         }
         case spv::OpSwitch: {
             if (!B.merge || B.merge->op != spv::OpSelectionMerge) Fail("OpSwitch without a selection merge");
-            uint32_t m = B.merge->w[0];
+            uint32_t m = B.merge->w.at(0);
             EmitSwitch(b, *t, m);
             b = m;
             continue;
@@ -2262,7 +2269,7 @@ void Translator::Run(TranslateResult& result)
     uint32_t curFn = 0;
     for (const SpirvInst& inst : m_.insts) {
         if (inst.op == spv::OpFunction) {
-            curFn = inst.w[1];
+            curFn = inst.w.at(1);
             continue;
         }
         if (inst.op == spv::OpFunctionEnd) {
@@ -2278,7 +2285,7 @@ void Translator::Run(TranslateResult& result)
     auto fn = functions.find(m_.entryFunction);
     if (fn == functions.end() || fn->second.empty()) Fail("entry point function has no body");
     BuildBlocks(fn->second);
-    uint32_t entryLabel = fn->second.front()->w[0];
+    uint32_t entryLabel = fn->second.front()->w.at(0);
     EmitFrom(entryLabel, 0xFFFFFFFFu);
     if (code_.empty() || code_.back().op != kOpRet) Emit(kOpRet, {}, {});
     // Constant buffer sizes: the whole block, so dynamic indices stay in range.
@@ -2314,6 +2321,9 @@ bool TranslateSpirv(const SpirvModule& module, const std::string& sourceName, Tr
         Translator t(module, declared);
         t.Run(result);
         return true;
+    } catch (const std::out_of_range&) {
+        error = sourceName + ": error: malformed SPIR-V (an instruction lacks operands or names an unknown id)";
+        return false;
     } catch (const std::exception& e) {
         error = sourceName + ": error: " + e.what();
         return false;

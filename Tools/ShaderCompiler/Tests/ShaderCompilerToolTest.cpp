@@ -263,3 +263,39 @@ float4 main(float4 c : TEXCOORD0) : SV_Target { if (c.a <= g_threshold) discard;
         }
     EXPECT_EQ(1, discards);
 }
+
+TEST(ShaderCompilerTool, DamagedSpirvIsRefusedWithoutACrash)
+{
+    ToolRun ok = Compile("Damaged", "ps", R"(
+cbuffer cb : register(b0) { float4 g_c[4]; int g_n; };
+float4 main(float4 c : TEXCOORD0) : SV_Target
+{
+    float4 s = c;
+    for (int k = 0; k < g_n; ++k) { if (s.x > 2) break; s += g_c[k]; }
+    return s;
+}
+)", "--keep-spv '" + (fs::path(MZSC_WORK_DIR) / "Damaged.spv").string() + "'");
+    ASSERT_EQ(0, ok.exitCode) << ok.errors;
+    std::string good = ReadText(fs::path(MZSC_WORK_DIR) / "Damaged.spv");
+    ASSERT_GT(good.size(), 64u);
+    fs::path bad = fs::path(MZSC_WORK_DIR) / "DamagedBad.spv";
+    fs::path err = fs::path(MZSC_WORK_DIR) / "DamagedBad.err";
+    // Truncations, and single words overwritten with small ids, huge counts and zeros.
+    std::vector<std::string> variants;
+    for (size_t cut : {size_t(20), good.size() / 3, good.size() / 2, good.size() - 4}) variants.push_back(good.substr(0, cut));
+    const uint32_t values[] = {0u, 1u, 0xFFFFu, 0x7FFF0000u, 0xFFFFFFFFu};
+    for (size_t word = 5; word * 4 + 4 <= good.size(); word += good.size() / 4 / 23 + 1)
+        for (uint32_t v : values) {
+            std::string s = good;
+            std::memcpy(&s[word * 4], &v, 4);
+            variants.push_back(s);
+        }
+    for (size_t i = 0; i < variants.size(); ++i) {
+        std::ofstream(bad, std::ios::binary | std::ios::trunc) << variants[i];
+        std::string cmd = std::string("'") + MZSC_TOOL + "' --spv --dxbc '" + (fs::path(MZSC_WORK_DIR) / "DamagedBad.dxbc").string() +
+                          "' '" + bad.string() + "' 2>'" + err.string() + "'";
+        int rc = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(rc)) << "variant " << i << " killed the tool";
+        EXPECT_LE(WEXITSTATUS(rc), 1) << "variant " << i;
+    }
+}
