@@ -377,7 +377,7 @@ int AttributeAccessor(const tinygltf::Primitive& prim, const char* name)
 
 // Builds one triangle primitive; null when it has no usable positions or indices.
 std::shared_ptr<GLTFPrimitive> BuildPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim,
-                                              const std::string& where)
+                                              size_t materialCount, const std::string& where)
 {
     const int posIndex = AttributeAccessor(prim, "POSITION");
     if (posIndex < 0) {
@@ -403,6 +403,12 @@ std::shared_ptr<GLTFPrimitive> BuildPrimitive(const tinygltf::Model& model, cons
 
     auto out = std::make_shared<GLTFPrimitive>();
     out->MaterialNo = prim.material > 0 ? static_cast<uint32_t>(prim.material) : 0u;
+    // Subsets index the material list directly, so a material that does not exist becomes the
+    // first one (there always is one).
+    if (out->MaterialNo >= materialCount) {
+        PrintWarning(where + " names material " + std::to_string(prim.material) + ", which does not exist; material 0 is used");
+        out->MaterialNo = 0;
+    }
     out->Vertices.resize(vertexCount);
     for (int i = 0; i < n; ++i) {
         MzMeshVertex& v = out->Vertices[i];
@@ -516,7 +522,7 @@ std::shared_ptr<GLTFPrimitive> BuildPrimitive(const tinygltf::Model& model, cons
     return out;
 }
 
-void AssembleMesh(const tinygltf::Model& model, int meshIndex, MzGLTFNode& node)
+void AssembleMesh(const tinygltf::Model& model, int meshIndex, size_t materialCount, MzGLTFNode& node)
 {
     const tinygltf::Mesh& mesh = model.meshes[meshIndex];
     std::vector<std::shared_ptr<GLTFPrimitive>> prims;
@@ -526,7 +532,7 @@ void AssembleMesh(const tinygltf::Model& model, int meshIndex, MzGLTFNode& node)
             continue;
         }
         const std::string where = "primitive " + std::to_string(p) + " of mesh " + std::to_string(meshIndex);
-        if (auto built = BuildPrimitive(model, prim, where)) {
+        if (auto built = BuildPrimitive(model, prim, materialCount, where)) {
             prims.push_back(std::move(built));
         }
     }
@@ -643,7 +649,7 @@ std::shared_ptr<MzGLTFModel> MzLoadGLTFModel(const std::string& fileName)
             PrintWarning("node " + std::to_string(i) + " names mesh " + std::to_string(m) + ", which does not exist");
             continue;
         }
-        AssembleMesh(model, m, *result->Nodes[i]);
+        AssembleMesh(model, m, result->Materials.size(), *result->Nodes[i]);
     }
     std::fflush(stdout);
     return result;

@@ -226,6 +226,40 @@ TEST(GltfLoader, NoMaterialAndMaterialZeroBothGiveZero)
     EXPECT_EQ(model->Nodes[0]->Subsets[1].FaceStart, 1u);
 }
 
+TEST(GltfLoader, MaterialThatDoesNotExistBecomesMaterialZero)
+{
+    TempDir dir("badmaterial");
+    GltfBuilder b;
+    b.AddMaterial({ { "name", "a" } });
+    b.AddMaterial({ { "name", "b" } });
+    const int pos = b.AddVec3({ 0, 0, 0, 1, 0, 0, 0, 1, 0 });
+    const int idx = b.AddIndices({ 0, 1, 2 });
+    b.AddNode({ { "mesh", b.AddMesh(json::array({ GltfBuilder::Triangles(pos, idx, 1), GltfBuilder::Triangles(pos, idx, 2),
+                                                  GltfBuilder::Triangles(pos, idx, 7) })) } });
+    for (const auto& model : LoadAllForms(b, dir)) {
+        ASSERT_TRUE(model);
+        const MzGLTFNode& n = *model->Nodes[0];
+        ASSERT_EQ(n.Subsets.size(), 3u);
+        for (const MzMeshSubset& s : n.Subsets) {
+            EXPECT_LT(s.MaterialNo, model->Materials.size());
+        }
+        EXPECT_EQ(n.Subsets[0].MaterialNo, 0u);
+        EXPECT_EQ(n.Subsets[1].MaterialNo, 0u);
+        EXPECT_EQ(n.Subsets[2].MaterialNo, 1u);
+    }
+
+    // Without materials the one default record is the only one a subset may name.
+    GltfBuilder plain;
+    plain.AddNode({ { "mesh", mztest::AddUnitTriangleMesh(plain, 3) } });
+    plain.WriteGltf(dir.File("plain.gltf"));
+    std::string out;
+    const auto model = LoadCapturing(dir.File("plain.gltf"), out);
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->Materials.size(), 1u);
+    EXPECT_EQ(model->Nodes[0]->Subsets[0].MaterialNo, 0u);
+    EXPECT_NE(out.find("Warn: "), std::string::npos) << out;
+}
+
 TEST(GltfLoader, MeshWithoutTrianglesStaysAMeshWithNoData)
 {
     TempDir dir("points");
