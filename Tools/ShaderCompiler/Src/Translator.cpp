@@ -161,6 +161,7 @@ private:
     }
     void EmitSwitch(uint32_t b, const SpirvInst& term, uint32_t merge);
     std::map<int, uint32_t> loopRanges_;
+    int nesting_ = 0;
     std::vector<size_t> copies_;   // moves out of local variables, candidates for EliminateCopies
 
     // ---- types
@@ -1634,6 +1635,14 @@ void Translator::EmitSwitch(uint32_t b, const SpirvInst& term, uint32_t merge)
 
 void Translator::EmitFrom(uint32_t b, uint32_t stop)
 {
+    struct Depth {
+        int& d;
+        explicit Depth(int& x) : d(x)
+        {
+            if (++d > 200) Fail("control flow nested too deeply");
+        }
+        ~Depth() { --d; }
+    } depth(nesting_);
     std::set<uint32_t> visited;
     while (true) {
         if (b == stop) return;
@@ -1955,40 +1964,68 @@ void Translator::ForwardResults()
     for (int p = 0; p < int(code_.size()); ++p) {
         IInst& mv = code_[p];
         if (mv.op != kOpMov || mv.controls != 0 || mv.dst.size() != 1 || mv.src.size() != 1) continue;
-        const IOp& dst = mv.dst[0];
-        const IOp& src = mv.src[0];
+        const IOp dst = mv.dst[0];
+        const IOp src = mv.src[0];
         if (src.kind != OK::Temp || src.neg || src.abs || src.fixed || src.select1) continue;
         if (!(dst.kind == OK::Output || (dst.kind == OK::Temp && vregs_[dst.vreg].multi))) continue;
         const int t = src.vreg;
-        if (vregs_[t].multi || defs[t].size() != 1 || uses[t].size() != 1 || uses[t][0] != p) continue;
-        const int d = defs[t][0];
-        if (d >= p) continue;
-        IInst& def = code_[d];
-        int slot = -1;
-        bool otherDst = false;
-        for (size_t k = 0; k < def.dst.size(); ++k) {
-            if (def.dst[k].kind == OK::Temp && def.dst[k].vreg == t) slot = int(k);
-            else if (def.dst[k].kind != OK::Null) otherDst = true;
-        }
-        if (slot < 0 || otherDst) continue;
-        IOp& defDst = def.dst[size_t(slot)];
-        // Every component the definition writes is moved exactly once.
-        if (defDst.n != dst.n) continue;
-        uint8_t target[4];
+        if (t == dst.vreg && dst.kind == OK::Temp) continue;
+        if (vregs_[t].multi || defs[t].empty() || uses[t].empty() || uses[t].back() != p) continue;
+        const int first = defs[t].front();
+        if (first >= p) continue;
+        // Where each component of t goes: the move must take every component t ever receives, once.
+        int target[4] = {-1, -1, -1, -1};
         bool ok = true;
-        for (int i = 0; i < defDst.n && ok; ++i) {
-            int found = -1;
-            for (int j = 0; j < dst.n; ++j)
-                if (src.sel[j] == defDst.sel[i]) found = found < 0 ? j : 99;
-            if (found < 0 || found == 99) ok = false;
-            else target[i] = dst.sel[found];
+        for (int j = 0; j < dst.n && ok; ++j) {
+            int c = src.sel[j] & 3;
+            if (target[c] >= 0) ok = false;
+            target[c] = dst.sel[j];
         }
-        for (int q = d + 1; q < p && ok; ++q) ok = !isFlow(code_[q].op) && !touches(code_[q], dst);
+        for (int d : defs[t])
+            for (const IOp& o : code_[d].dst)
+                if (o.kind == OK::Temp && o.vreg == t)
+                    for (int i = 0; i < o.n; ++i) ok &= target[o.sel[i] & 3] >= 0;
+        // Between the first assignment and the move: straight-line code, t read only by its own
+        // assignments, the destination untouched (read only by a lone assignment, whose reads come first).
+        const bool single = defs[t].size() == 1;
+        for (int q = first; q < p && ok; ++q) {
+            const IInst& in = code_[q];
+            if (isFlow(in.op)) {
+                ok = false;
+                break;
+            }
+            bool definesT = false, readsT = false, readsDst = false;
+            for (const IOp& o : in.dst) definesT |= o.kind == OK::Temp && o.vreg == t;
+            for (const IOp& o : in.src) {
+                readsT |= (o.kind == OK::Temp && o.vreg == t) || o.relVreg == t;
+                if (dst.kind == OK::Temp) readsDst |= (o.kind == OK::Temp && o.vreg == dst.vreg) || o.relVreg == dst.vreg;
+            }
+            if (!definesT) {
+                if (readsT || touches(in, dst)) ok = false;
+                continue;
+            }
+            for (const IOp& o : in.dst)
+                if (o.kind != OK::Null && !(o.kind == OK::Temp && o.vreg == t)) ok = false;
+            if (readsT && dst.kind == OK::Output) ok = false;  // outputs cannot be read back
+            if (readsDst && !single) ok = false;
+        }
         if (!ok) continue;
-        IOp nd = dst;
-        nd.n = defDst.n;
-        for (int i = 0; i < defDst.n; ++i) nd.sel[i] = target[i];
-        defDst = nd;
+        for (int q = first; q < p; ++q) {
+            IInst& in = code_[q];
+            for (IOp& o : in.dst) {
+                if (!(o.kind == OK::Temp && o.vreg == t)) continue;
+                IOp nd = dst;
+                nd.n = o.n;
+                for (int i = 0; i < o.n; ++i) nd.sel[i] = uint8_t(target[o.sel[i] & 3]);
+                o = nd;
+            }
+            for (IOp& o : in.src) {
+                if (o.kind == OK::Temp && o.vreg == t) {
+                    o.vreg = dst.vreg;
+                    for (int i = 0; i < 4; ++i) o.sel[i] = uint8_t(target[o.sel[i] & 3] >= 0 ? target[o.sel[i] & 3] : 0);
+                }
+            }
+        }
         mv.op = 0xFFFF;
         mv.dst.clear();
         mv.src.clear();
