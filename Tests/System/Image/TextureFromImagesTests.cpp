@@ -263,6 +263,47 @@ TEST_F(TextureFromImages, Volume)
     tex->Release();
 }
 
+// Every depth slice of every level reaches the volume: a staging texture made with the set's
+// initial data is mapped level by level and compared slice by slice.
+TEST_F(TextureFromImages, VolumeSlicesReadBack)
+{
+    ImageSet set;
+    const ImageInfo info = { 4, 4, 4, 1, 3, 0, 0, DXGI_FORMAT_R8G8B8A8_UNORM, ImageDimension3D };
+    ASSERT_EQ(set.Init(info, PitchFlags::None), S_OK);
+    size_t depth = 4;
+    for (size_t mip = 0; mip < 3; ++mip, depth = depth > 1 ? depth / 2 : 1)
+        for (size_t z = 0; z < depth; ++z) {
+            const ImageSurface* s = set.GetSurface(mip, 0, z);
+            ASSERT_NE(s, nullptr);
+            for (size_t y = 0; y < s->Height; ++y)
+                for (size_t x = 0; x < s->Width; ++x)
+                    for (size_t c = 0; c < 4; ++c) s->Pixels[y * s->RowPitch + x * 4 + c] = Value(mip, z, x, y, c);
+        }
+
+    ASSERT_EQ(CreateTextureFromImages(device, set.GetSurfaces(), set.GetSurfaceCount(), set.GetInfo(),
+                                      D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_READ, 0, false, &texture),
+              S_OK);
+    ID3D11DeviceContext* context = MzDirect3D::GetInstance().GetDevContext();
+    ASSERT_NE(context, nullptr);
+
+    depth = 4;
+    for (UINT mip = 0; mip < 3; ++mip, depth = depth > 1 ? depth / 2 : 1) {
+        D3D11_MAPPED_SUBRESOURCE mapped = {};
+        ASSERT_EQ(context->Map(texture, mip, D3D11_MAP_READ, 0, &mapped), S_OK) << "mip " << mip;
+        const auto* bytes = static_cast<const uint8_t*>(mapped.pData);
+        const size_t size = 4u >> mip;
+        size_t wrong = 0;
+        for (size_t z = 0; z < depth; ++z)
+            for (size_t y = 0; y < size; ++y)
+                for (size_t x = 0; x < size; ++x)
+                    for (size_t c = 0; c < 4; ++c)
+                        if (bytes[z * mapped.DepthPitch + y * mapped.RowPitch + x * 4 + c] != Value(mip, z, x, y, c))
+                            ++wrong;
+        context->Unmap(texture, mip);
+        EXPECT_EQ(wrong, 0u) << "mip " << mip;
+    }
+}
+
 TEST_F(TextureFromImages, VolumeSlicesMustLieBackToBack)
 {
     ImageSet set;

@@ -350,10 +350,12 @@ TEST(WicReader, UndecodableFileFailsAndEmptiesTheSet)
 {
     Loaded l;
     ASSERT_EQ(l.image.Init2D(DXGI_FORMAT_R8_UNORM, 4, 4, 1, 1, PitchFlags::None), S_OK);
+    l.info.Width = 1234;
     Load(Write("not_an_image.png", { 'h', 'e', 'l', 'l', 'o', '\n' }), WicLoadFlags::None, l);
     EXPECT_TRUE(FAILED(l.hr));
     EXPECT_EQ(l.image.GetSurfaceCount(), 0u);
-    EXPECT_EQ(l.info.Width, 0u);
+    EXPECT_EQ(l.image.GetPixels(), nullptr);
+    EXPECT_EQ(l.info.Width, 1234u); // the caller's description is written only on success
 }
 
 TEST(WicReader, NullFileNameLeavesTheSetUntouched)
