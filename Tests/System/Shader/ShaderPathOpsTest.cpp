@@ -168,3 +168,40 @@ TEST_F(ShaderPathOps, ColumnMajorMatrixOnBothSides)
     }
     Expect(8, cb, {want[0], want[1], want[2], want[3]}, 1e-5f);
 }
+
+TEST_F(ShaderPathOps, NestedLoopsAndDoWhile)
+{
+    struct Case { int count, skip; float start, limit; } cases[] = {{0, -1, 3.0f, 2.5f}, {4, 2, 100.0f, 2.1f}, {7, 0, 1.0f, 5.0f}};
+    for (const Case& c : cases)
+    {
+        int total = 0;
+        for (int a = 0; a < c.count; ++a)
+        {
+            if (a == c.skip)
+                continue;
+            for (int b = 0; b < 10 && b <= a; ++b)
+                total += b + 1;
+        }
+        int d = 0;
+        float f = c.start;
+        do
+        {
+            f = f * 0.5f + 1.0f;
+            ++d;
+        } while (f > c.limit && d < 20);
+        CbOps cb = {{c.start, 0, 0, 0}, {c.limit, 0, 0, 0}, {c.count, c.skip, 0, 0}, 0, {}, {}};
+        Expect(9, cb, {float(total), float(d), f, 0}, 1e-5f);
+    }
+}
+
+TEST_F(ShaderPathOps, SwitchWithSharedAndDefaultCases)
+{
+    CbOps cb = {{4, 3, 2, 1}, {}, {}, 0, {}, {}};
+    const struct { int x; RigPixel want; } cases[] = {{0, {1, 0, 0, 0}}, {2, {0, 2, 0, 0}}, {3, {0, 3, 0, 0}},
+                                                      {-5, {4, 3, 2, 1}}, {1, {0, 0, 0, 9}}, {77, {0, 0, 0, 9}}};
+    for (const auto& c : cases)
+    {
+        cb.i[0] = c.x;
+        Expect(10, cb, c.want, 0.0f);
+    }
+}

@@ -408,7 +408,7 @@ Val Translator::Comp(const Val& v, int k) const
         if (k >= v.n && v.n != 1) Fail("internal: component out of range");
         Val r = v;
         r.n = 1;
-        r.type = Scalar(v.type ? v.type : 0);
+        r.type = v.type ? Scalar(v.type) : 0;
         if (v.kind == VK::Imm) r.imm[0] = v.imm[v.n == 1 ? 0 : k];
         else r.c[0] = v.c[v.n == 1 ? 0 : k];
         return r;

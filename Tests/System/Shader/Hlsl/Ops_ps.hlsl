@@ -40,6 +40,49 @@ float4 main(float4 pos : SV_Position) : SV_Target0
         r = float4(cross(g_A.xyz, g_B.xyz), dot(g_A, g_B));
     else if (g_Mode == 6)
         r = float4(clamp(g_A.x, g_B.x, g_B.y), step(g_A.y, g_B.y), smoothstep(0.0, 1.0, g_A.z), distance(g_A.xy, g_B.xy));
+    else if (g_Mode == 9)
+    {
+        // Nested loops: the inner one breaks, the outer one continues, then a do-while.
+        int total = 0;
+        for (int a = 0; a < g_I.x; ++a)
+        {
+            if (a == g_I.y)
+                continue;
+            for (int b = 0; b < 10; ++b)
+            {
+                if (b > a)
+                    break;
+                total += b + 1;
+            }
+        }
+        int d = 0;
+        float f = g_A.x;
+        do
+        {
+            f = f * 0.5 + 1.0;
+            ++d;
+        } while (f > g_B.x && d < 20);
+        r = float4(total, d, f, 0);
+    }
+    else if (g_Mode == 10)
+    {
+        switch (g_I.x)
+        {
+        case 0:
+            r = float4(1, 0, 0, 0);
+            break;
+        case 2:
+        case 3:
+            r = float4(0, g_I.x, 0, 0);
+            break;
+        case -5:
+            r = g_A;
+            break;
+        default:
+            r = float4(0, 0, 0, 9);
+            break;
+        }
+    }
     else if (g_Mode == 8)
         r = mul(g_A, g_ColumnMajor) + mul(g_ColumnMajor, g_B) * 0.5;
     else
