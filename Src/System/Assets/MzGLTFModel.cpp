@@ -562,13 +562,36 @@ void AssembleMesh(const tinygltf::Model& model, int meshIndex, size_t materialCo
 
 // External images that stb_image cannot decode are kept as names only: the model's materials
 // load their textures themselves and fall back to white, so an odd picture must not cost the
-// whole model. Embedded images still go through the ordinary decoder and its checks.
+// whole model. Embedded images still go through the ordinary decoder and its checks. An image
+// stored in a buffer view arrives as the view's bytes as the file states them, so the view is
+// checked against its buffer first (userData is the model being parsed; its buffers and views
+// are read before its images).
 bool LoadImageKeepingExternalNames(tinygltf::Image* image, const int imageIndex, std::string* err,
                                    std::string* warn, int reqWidth, int reqHeight,
                                    const unsigned char* bytes, int size, void* userData)
 {
+    if (image->bufferView >= 0) {
+        const auto* model = static_cast<const tinygltf::Model*>(userData);
+        const size_t viewIndex = static_cast<size_t>(image->bufferView);
+        bool inside = model && viewIndex < model->bufferViews.size();
+        if (inside) {
+            const tinygltf::BufferView& view = model->bufferViews[viewIndex];
+            inside = view.buffer >= 0 && static_cast<size_t>(view.buffer) < model->buffers.size();
+            if (inside) {
+                const size_t bufferSize = model->buffers[view.buffer].data.size();
+                inside = view.byteOffset <= bufferSize && view.byteLength <= bufferSize - view.byteOffset &&
+                         view.byteLength <= static_cast<size_t>(std::numeric_limits<int>::max());
+            }
+        }
+        if (!inside) {
+            if (err) {
+                *err += "Image " + std::to_string(imageIndex) + ": its buffer view lies outside its buffer\n";
+            }
+            return false;
+        }
+    }
     std::string decodeErr;
-    if (tinygltf::LoadImageData(image, imageIndex, &decodeErr, warn, reqWidth, reqHeight, bytes, size, userData)) {
+    if (tinygltf::LoadImageData(image, imageIndex, &decodeErr, warn, reqWidth, reqHeight, bytes, size, nullptr)) {
         return true;
     }
     if (!image->uri.empty()) {
@@ -588,8 +611,8 @@ bool LoadImageKeepingExternalNames(tinygltf::Image* image, const int imageIndex,
 std::shared_ptr<MzGLTFModel> MzLoadGLTFModel(const std::string& fileName)
 {
     tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(LoadImageKeepingExternalNames, nullptr);
     tinygltf::Model model;
+    loader.SetImageLoader(LoadImageKeepingExternalNames, &model);
     std::string err;
     std::string warn;
 

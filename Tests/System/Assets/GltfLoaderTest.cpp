@@ -576,6 +576,35 @@ TEST(GltfLoader, EmbeddedImagesHaveNoFileName)
     }
 }
 
+TEST(GltfLoader, EmbeddedImageOutsideItsBufferIsNotDecoded)
+{
+    // A valid picture at the start of the buffer, but its view claims far more bytes than the
+    // buffer holds (or starts past its end): the file is refused instead of read past the buffer.
+    const std::vector<uint8_t> png = mztest::WhitePng();
+    const json views[] = {
+        { { "buffer", 0 }, { "byteOffset", 0 }, { "byteLength", 1 << 24 } },
+        { { "buffer", 0 }, { "byteOffset", 1 << 24 }, { "byteLength", png.size() } },
+    };
+    for (const json& bad : views) {
+        TempDir dir("image_view");
+        GltfBuilder b;
+        b.AddView(png.data(), png.size());
+        b.Doc["bufferViews"].push_back(bad);
+        b.Doc["images"] = json::array({ { { "bufferView", 1 }, { "mimeType", "image/png" } } });
+        b.Doc["textures"] = json::array({ { { "source", 0 } } });
+        b.AddMaterial({ { "pbrMetallicRoughness", { { "baseColorTexture", { { "index", 0 } } } } } });
+        b.AddNode({ { "mesh", mztest::AddUnitTriangleMesh(b, 0) } });
+        b.WriteGlb(dir.File("b.glb"));
+        b.WriteGltfEmbedded(dir.File("e.gltf"));
+        for (const char* name : { "b.glb", "e.gltf" }) {
+            std::string out;
+            EXPECT_FALSE(LoadCapturing(dir.File(name), out)) << name << " " << bad.dump();
+            EXPECT_NE(out.find("Err: "), std::string::npos) << out;
+            EXPECT_TRUE(EndsWith(out, "Failed to parse glTF\n")) << out;
+        }
+    }
+}
+
 TEST(GltfLoader, UndecodableExternalImageKeepsTheModel)
 {
     TempDir dir("bad_image");
