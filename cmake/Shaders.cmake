@@ -5,7 +5,7 @@
 #   <build>/generated/shaders/<Name>.h   with   static const unsigned char g_<Name>[] = {...};
 # The tool is built with the HOST compiler as an external project before anything includes its output.
 #
-#   mz_add_shader(<target> <file.hlsl> <vs|ps> [NAME <Name>] [OPTIONS <mzshaderc options>...])
+#   mz_add_shader(<target> <file.hlsl> <vs|ps> [[NAME] <Name>] [OPTIONS <mzshaderc options>...])
 #       adds the header to <target> and the generated folder to its include path. The header is rebuilt
 #       when the source, anything it #includes or the tool changes; a translation error fails the build
 #       (and leaves no header behind), so stale bytes are never embedded.
@@ -41,6 +41,9 @@ ExternalProject_Add(mz_shadercompiler
 
 function(mz_add_shader target source stage)
   cmake_parse_arguments(A "" "NAME" "OPTIONS" ${ARGN})
+  if(A_UNPARSED_ARGUMENTS)
+    list(GET A_UNPARSED_ARGUMENTS 0 A_NAME)   # mz_add_shader(<target> <file> <stage> <Name>) also works
+  endif()
   if(A_NAME)
     set(name ${A_NAME})
   else()
