@@ -293,8 +293,10 @@ HRESULT ImageSet::Init(const ImageInfo& info, PitchFlags flags)
     if (Above32(info.Width) || Above32(info.Height) || Above32(info.Depth))
         return HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
 
+    // `info` may be this set's own description, which Release clears: copy it first.
+    const ImageInfo description = info;
     Release();
-    Info = info;
+    Info = description;
     Info.MipLevels = mipLevels;
     return InitCommon(flags);
 }

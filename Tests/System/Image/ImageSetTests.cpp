@@ -421,6 +421,21 @@ TEST(ImageSet, RefusedCallKeepsOldContentAndOverflowKeepsDescription)
     EXPECT_EQ(set.GetInfo().Width, 65536u);
 }
 
+TEST(ImageSet, InitFromItsOwnDescription)
+{
+    ImageSet set;
+    ASSERT_EQ(set.Init(Info2D(28, 8, 4, 2, 0), PitchFlags::None), S_OK);
+    ASSERT_EQ(set.Init(set.GetInfo(), PitchFlags::None), S_OK);
+    EXPECT_EQ(set.GetInfo().Width, 8u);
+    EXPECT_EQ(set.GetInfo().Height, 4u);
+    EXPECT_EQ(set.GetInfo().ArraySize, 2u);
+    EXPECT_EQ(set.GetInfo().MipLevels, 4u);
+    EXPECT_EQ(set.GetInfo().Format, DXGI_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_EQ(set.GetInfo().Dimension, static_cast<uint32_t>(ImageDimension2D));
+    EXPECT_EQ(set.GetSurfaceCount(), 8u);
+    ExpectBackToBack(set);
+}
+
 TEST(ImageSet, CountSurfacesAndBytes)
 {
     size_t count = 99, bytes = 99;
