@@ -6,6 +6,9 @@ using namespace AudioTest;
 
 TEST_F(AudioFixture, InitMakesAnEngineAndFacesTheListenerAlongZ)
 {
+    // Turned away first, so that the check sees what Init itself does.
+    Manager().Listener.OrientFront = Vector3(0.0f, 0.0f, -1.0f);
+    ASSERT_TRUE(Manager().Init());
     EXPECT_EQ(Manager().Engine->GetReverb(), AudioKit::Reverb_Default);
     EXPECT_EQ(Manager().Listener.OrientFront, Vector3(0.0f, 0.0f, 1.0f));
     EXPECT_EQ(Manager().Listener.OrientTop, Vector3(0.0f, 1.0f, 0.0f));

@@ -182,6 +182,11 @@ TEST_F(AudioFixture, AThreeDVoiceFollowsTheListener)
         Levels distant = OutputLevels(*inst);
         EXPECT_LT(distant.left, left.left);
         inst->Instance->Stop(true);
+
+        // A stopped voice keeps following its emitter, ready for its next start.
+        inst->SetPos(Vector3(5.0f, 0.0f, 0.0f));
+        Levels stopped = OutputLevels(*inst);
+        EXPECT_GT(stopped.right, stopped.left + 0.05f) << "stopped voice moved to the right";
     }
 }
 
@@ -201,6 +206,8 @@ TEST_F(AudioFixture, VolumeAndCurveScalerSetBeforePlay3DTakeEffectForThatPlay)
     const Levels near10 = OutputLevels(*scaled);
 
     EXPECT_EQ(scaled->Instance->GetVolume(), 0.25f);
+    EXPECT_EQ(VoiceVolume(*scaled), 0.25f) << "the voice made at the first play takes the volume set before";
+    EXPECT_EQ(VoiceVolume(*plain), 1.0f);
     EXPECT_GT(near10.right, near1.right * 2.0f) << "a larger scaler carries farther";
     EXPECT_EQ(scaled->Emitter.CurveDistanceScaler, 10.0f);
 }

@@ -45,6 +45,15 @@ protected:
         return path;
     }
 
+    // The volume the platform voice mixes at; -1 without a platform voice.
+    static float VoiceVolume(const MzSoundInstance& inst)
+    {
+        float level = -1.0f;
+        if (!inst.Instance || !inst.Instance->GetVoiceVolume(level))
+            return -1.0f;
+        return level;
+    }
+
     static std::shared_ptr<MzSoundEffect> LoadTone(const AudioTest::ToneParams& tone)
     {
         auto effect = std::make_shared<MzSoundEffect>();

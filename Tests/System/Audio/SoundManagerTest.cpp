@@ -122,13 +122,14 @@ TEST_F(AudioFixture, MusicFadesStartAndStopTheVoice)
     ASSERT_TRUE(music->IsPlaying());
     EXPECT_EQ(Manager().PlayList.size(), 1u);
     EXPECT_EQ(music->Instance->GetVolume(), 0.05f);
+    EXPECT_EQ(VoiceVolume(*music), 0.05f);
     for (int i = 2; i <= 25; ++i)
     {
         Sounds().FadeInBGM(music, vol);
         Manager().Update();
     }
     EXPECT_EQ(vol, 1.0f);
-    EXPECT_EQ(music->Instance->GetVolume(), 1.0f);
+    EXPECT_EQ(VoiceVolume(*music), 1.0f);
     EXPECT_TRUE(music->IsPlaying());   // loops on
     EXPECT_EQ(Manager().PlayList.size(), 1u);
 
@@ -166,7 +167,7 @@ TEST_F(AudioFixture, IdleOnlyStartsLeaveAPlayingVoiceAlone)
     Sounds().PlayLoop(loop, 0.5f);
     ASSERT_TRUE(loop->IsPlaying());
     Sounds().PlayLoop(loop, 0.9f);
-    EXPECT_EQ(loop->Instance->GetVolume(), 0.5f);
+    EXPECT_EQ(VoiceVolume(*loop), 0.5f);
 
     Sounds().Play3DIfIdle(loop3D, Vector3(3.0f, 0.0f, 0.0f), true, 2.0f, 0.7f);
     ASSERT_TRUE(loop3D->IsPlaying());
@@ -175,7 +176,7 @@ TEST_F(AudioFixture, IdleOnlyStartsLeaveAPlayingVoiceAlone)
     Sounds().Play3DIfIdle(loop3D, Vector3(-3.0f, 0.0f, 0.0f), true, 4.0f, 0.1f);
     EXPECT_EQ(loop3D->Emitter.Position, Vector3(3.0f, 0.0f, 0.0f));
     EXPECT_EQ(loop3D->Emitter.CurveDistanceScaler, 2.0f);
-    EXPECT_EQ(loop3D->Instance->GetVolume(), 0.7f);
+    EXPECT_EQ(VoiceVolume(*loop3D), 0.7f);
     EXPECT_EQ(Manager().PlayList.size(), 2u);
 
     Sounds().Stop(loop);

@@ -189,6 +189,14 @@ void SoundEffectInstance::Apply3D(const X3DListener& listener, const X3DEmitter&
     }
 }
 
+bool SoundEffectInstance::GetVoiceVolume(float& level) const
+{
+    if (!voice || !engine)
+        return false;
+    voice->GetVolume(&level);
+    return true;
+}
+
 bool SoundEffectInstance::GetOutputMatrix(std::vector<float>& levels, unsigned& srcCount, unsigned& dstCount) const
 {
     if (!voice || !engine)

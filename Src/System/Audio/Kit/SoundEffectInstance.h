@@ -50,6 +50,8 @@ public:
     bool Is3D() const;
     bool HasVoice() const { return voice != nullptr; }
     float GetVolume() const { return volume; }
+    // The volume the platform voice itself mixes at. False without a platform voice.
+    bool GetVoiceVolume(float& level) const;
     // The levels from each source channel to each output channel, element [src + srcCount * dst].
     // False without a platform voice.
     bool GetOutputMatrix(std::vector<float>& levels, unsigned& srcCount, unsigned& dstCount) const;

@@ -100,11 +100,24 @@ struct X3DDspSettings
 
 #pragma pack(pop)
 
+// Sizes and offsets of the x64 records with 1-byte packing (the curve record is 12 bytes, not 16).
 static_assert(sizeof(Vector3) == 12 && std::is_trivially_copyable_v<Vector3>, "vector layout");
-static_assert(sizeof(X3DListener) == 56 && offsetof(X3DListener, pCone) == 48, "listener layout");
-static_assert(sizeof(X3DEmitter) == 128 && offsetof(X3DEmitter, pChannelAzimuths) == 72 &&
-                  offsetof(X3DEmitter, CurveDistanceScaler) == 120, "emitter layout");
-static_assert(sizeof(X3DDspSettings) == 56, "DSP settings layout");
+static_assert(sizeof(X3DDistanceCurvePoint) == 8 && sizeof(X3DDistanceCurve) == 12 &&
+                  offsetof(X3DDistanceCurve, PointCount) == 8, "distance curve layout");
+static_assert(sizeof(X3DCone) == 32 && offsetof(X3DCone, OuterReverb) == 28, "cone layout");
+static_assert(sizeof(X3DListener) == 56 && offsetof(X3DListener, OrientTop) == 12 &&
+                  offsetof(X3DListener, Position) == 24 && offsetof(X3DListener, Velocity) == 36 &&
+                  offsetof(X3DListener, pCone) == 48, "listener layout");
+static_assert(sizeof(X3DEmitter) == 128 && offsetof(X3DEmitter, OrientFront) == 8 &&
+                  offsetof(X3DEmitter, Position) == 32 && offsetof(X3DEmitter, InnerRadius) == 56 &&
+                  offsetof(X3DEmitter, ChannelCount) == 64 && offsetof(X3DEmitter, pChannelAzimuths) == 72 &&
+                  offsetof(X3DEmitter, pVolumeCurve) == 80 && offsetof(X3DEmitter, pReverbCurve) == 112 &&
+                  offsetof(X3DEmitter, CurveDistanceScaler) == 120 && offsetof(X3DEmitter, DopplerScaler) == 124,
+              "emitter layout");
+static_assert(sizeof(X3DDspSettings) == 56 && offsetof(X3DDspSettings, SrcChannelCount) == 16 &&
+                  offsetof(X3DDspSettings, LPFDirectCoefficient) == 24 && offsetof(X3DDspSettings, DopplerFactor) == 36 &&
+                  offsetof(X3DDspSettings, ListenerVelocityComponent) == 52,
+              "DSP settings layout");
 
 // Entry points of the platform's X3DAudio (exported by xaudio2_9.dll).
 using X3DAudioInitializeFn = long(__stdcall*)(std::uint32_t speakerChannelMask, float speedOfSound,
