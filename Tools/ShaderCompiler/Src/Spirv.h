@@ -1,6 +1,6 @@
 // Minimal SPIR-V module reader: instructions, types, constants, decorations and names, as far as the
 // translator needs them. Opcode and enum values are those of the published SPIR-V and GLSL.std.450
-// specifications.
+// instruction set references.
 #pragma once
 
 #include <cstdint>

@@ -1895,13 +1895,11 @@ void Translator::ReuseValues()
             }
         }
         if (!pure(in.op) || in.dst.size() != 1 || in.dst[0].kind != OK::Temp || defCount[in.dst[0].vreg] != 1) continue;
-        bool fromMulti = false;
         std::vector<int> reads;
         for (const IOp& s : in.src) {
             if (s.kind == OK::Temp) reads.push_back(s.vreg);
             if (s.relVreg >= 0) reads.push_back(s.relVreg);
         }
-        (void)fromMulti;
         std::string k = key(in);
         auto f = table.find(k);
         const int d = in.dst[0].vreg;
@@ -2241,8 +2239,6 @@ void Translator::Encode(const std::vector<std::pair<int, int>>& phys, uint32_t t
                     } else {
                         op = OperandConstantBuffer(uint32_t(s.slot), uint32_t(s.reg), swz, s.relVreg >= 0, relReg, relComp);
                     }
-                    CbInfo& cb = cbs_[s.slot];
-                    (void)cb;
                 } else if (s.select1) {
                     op = OperandSelect1(type, physReg(s), swz[0]);
                 } else {
