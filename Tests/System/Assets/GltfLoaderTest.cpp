@@ -295,9 +295,14 @@ TEST(GltfLoader, NodesSharingAMeshEachGetACopyAndRootsFollowTheFirstScene)
         EXPECT_EQ(model->RootNodes[0], model->Nodes[3]);
         EXPECT_EQ(model->RootNodes[1], model->Nodes[1]);
         EXPECT_EQ(model->RootNodes[0]->NodeIndex, 3);
-        EXPECT_EQ(model->Nodes[1]->Faces.size(), 1u);
-        EXPECT_EQ(model->Nodes[3]->Faces.size(), 1u);
-        EXPECT_NE(&model->Nodes[1]->Vertices, &model->Nodes[3]->Vertices);
+        // Each node holds the whole merged mesh itself.
+        for (int i : { 1, 3 }) {
+            EXPECT_EQ(model->Nodes[i]->Vertices.size(), 3u) << i;
+            EXPECT_EQ(model->Nodes[i]->Faces.size(), 1u) << i;
+            EXPECT_EQ(model->Nodes[i]->Subsets.size(), 1u) << i;
+        }
+        EXPECT_TRUE(model->Nodes[0]->Vertices.empty());
+        EXPECT_TRUE(model->Nodes[2]->Vertices.empty());
     }
 }
 
@@ -622,6 +627,8 @@ TEST(GltfLoader, UndecodableExternalImageKeepsTheModel)
     EXPECT_EQ(model->Materials[0].BaseColorTexture, "broken.png");
     EXPECT_EQ(model->Materials[0].EmissiveTexture, "missing.png");
     EXPECT_EQ(model->Nodes[0]->Faces.size(), 1u);
+    // The parser's warnings go out as one "Warn: " line, and the load goes on.
+    EXPECT_EQ(out.rfind("Reading ASCII glTF\nWarn: ", 0), 0u) << out;
     EXPECT_NE(out.find("could not be decoded"), std::string::npos) << out;
     EXPECT_EQ(out.find("Failed to parse glTF"), std::string::npos) << out;
 }
