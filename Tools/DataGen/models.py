@@ -14,7 +14,9 @@ DOOR_HALF = 24.0          # half width of a door gap, door-local x
 DOOR_HEIGHT = 20.0        # door leaf height
 WALL_HALF = 2.0           # ring wall half thickness
 WALL_HEIGHT = 44.0
-OUTER_RADIUS = 290.0      # outer fence that keeps the bat on the stage
+# outer fence that keeps the bat on the stage; beyond where ghosts appear (radius 300) and
+# where retreating ghosts finish fading out (about radius 330), so none walks through it
+OUTER_RADIUS = 345.0
 GROUND_RADIUS = 1400.0
 HOUSE_RADIUS = 32.5       # widest radius of the house body
 

@@ -293,6 +293,64 @@ class Stage(unittest.TestCase):
             self.assertGreater(inner, 100)
 
 
+def clip_polygon(poly, axis, limit, keep_above):
+    """The part of a convex polygon on one side of the plane p[axis] = limit."""
+    out = []
+    for k in range(len(poly)):
+        a, b = poly[k], poly[(k + 1) % len(poly)]
+        ina = a[axis] >= limit if keep_above else a[axis] <= limit
+        inb = b[axis] >= limit if keep_above else b[axis] <= limit
+        if ina:
+            out.append(a)
+        if ina != inb:
+            t = (limit - a[axis]) / (b[axis] - a[axis])
+            out.append(tuple(a[j] + (b[j] - a[j]) * t for j in range(3)))
+    return out
+
+
+class GhostPaths(unittest.TestCase):
+    """Ghosts are tested against no wall while they walk: they appear 300 from the centre
+    within 5 degrees of a door's direction, walk straight at the house until they are 45
+    from it, and retreat straight outward through a door until they have faded out about
+    330 from the centre. Nothing of the stage may stand in the way of their bodies (half
+    width 4, hovering 15 up with a bob of 1)."""
+    HALF_WIDTH = 4.0
+    LOW, HIGH = 9.5, 21.0
+    NEAR, FAR = 44.0, 334.0
+
+    def blocking(self, nodes):
+        found = []
+        for n in nodes:
+            for f in n.faces:
+                tri = [n.positions[i] for i in f]
+                if max(p[1] for p in tri) < self.LOW or min(p[1] for p in tri) > self.HIGH:
+                    continue
+                if max(math.hypot(p[0], p[2]) for p in tri) < self.NEAR:
+                    continue
+                for k in range(4):
+                    for off in range(-5, 6):
+                        a = math.radians(90.0 * k + off)
+                        c, s = math.cos(a), math.sin(a)
+                        # the path's frame: across it x, along it z
+                        poly = [(p[0] * c - p[2] * s, p[1], p[0] * s + p[2] * c) for p in tri]
+                        for axis, lo, hi in ((0, -self.HALF_WIDTH, self.HALF_WIDTH), (1, self.LOW, self.HIGH),
+                                             (2, self.NEAR, self.FAR)):
+                            poly = clip_polygon(poly, axis, lo, True)
+                            if poly:
+                                poly = clip_polygon(poly, axis, hi, False)
+                            if not poly:
+                                break
+                        if poly:
+                            found.append((k, off, tri))
+        return found
+
+    def test_nothing_of_the_stage_stands_on_a_ghost_path(self):
+        for rel in ("Data/Model/Stage/DrawStage/DrawStage.gltf",
+                    "Data/Model/Stage/CollisionWall/CollisionWall.gltf"):
+            found = self.blocking(load_nodes(rel))
+            self.assertEqual(found[:3], [], rel)
+
+
 class Objects(unittest.TestCase):
     def bounds(self, nodes, world=None):
         pts = [world(p) if world else p for p in all_points(nodes)]
@@ -319,7 +377,11 @@ class Objects(unittest.TestCase):
         pts = all_points(load_nodes("Data/Model/Sky/Sky.gltf"))
         radii = [math.sqrt(p[0] ** 2 + p[1] ** 2 + p[2] ** 2) for p in pts]
         self.assertGreater(min(radii) * 80.0, 1400.0)
-        self.assertLessEqual(max(radii) * 80.0 + 300.0, 2000.0)
+        # the camera stays inside the outermost wall, so the far side of the dome seen from
+        # there must still lie before the far plane (2000)
+        reach = max(math.hypot(p[0], p[2]) for p in all_points(
+            load_nodes("Data/Model/Stage/CollisionWall/CollisionWall.gltf")))
+        self.assertLessEqual(max(radii) * 80.0 + reach, 2000.0)
         self.assertLess(min(p[1] for p in pts), -19.0)     # closed below the horizon too
 
     def test_candy_is_small_and_centred(self):
