@@ -53,6 +53,16 @@ struct IInst {
     std::vector<uint32_t> extra;
 };
 
+// An instruction a pass has dropped; the pass takes it out of the list with DropRemoved.
+constexpr uint32_t kOpRemoved = 0xFFFF;
+
+void MarkRemoved(IInst& in)
+{
+    in.op = kOpRemoved;
+    in.dst.clear();
+    in.src.clear();
+}
+
 struct VregInfo {
     int comps = 1;
     bool multi = false;  // assigned in several places (variables, phis)
@@ -332,6 +342,7 @@ private:
     void EliminateCopies();
     void ForwardResults();
     void ReuseValues();
+    void DropRemoved();
     std::vector<std::pair<int, int>> Allocate(uint32_t& tempCount);
     void Encode(const std::vector<std::pair<int, int>>& phys, uint32_t tempCount, TranslateResult& r);
 };
@@ -1740,6 +1751,22 @@ void Translator::EmitFrom(uint32_t b, uint32_t stop)
 
 // ---------------------------------------------------------------- copy elimination
 
+// Takes out the instructions the passes marked removed, keeping loop ranges in step.
+void Translator::DropRemoved()
+{
+    std::vector<int> newPos(code_.size() + 1, 0);
+    std::vector<IInst> kept;
+    for (size_t i = 0; i < code_.size(); ++i) {
+        newPos[i] = int(kept.size());
+        if (code_[i].op != kOpRemoved) kept.push_back(std::move(code_[i]));
+    }
+    newPos[code_.size()] = int(kept.size());
+    std::map<int, uint32_t> ranges;
+    for (auto [ls, le] : loopRanges_) ranges[newPos[ls]] = uint32_t(newPos[le]);
+    loopRanges_ = ranges;
+    code_ = std::move(kept);
+}
+
 // A load from a local variable is a move into a fresh register. Where the variable is not assigned again
 // while the loaded value is live (loops counted whole), the uses read the variable's register directly.
 void Translator::EliminateCopies()
@@ -1780,22 +1807,9 @@ void Translator::EliminateCopies()
                 }
             }
         }
-        mv.op = 0xFFFF;
-        mv.dst.clear();
-        mv.src.clear();
+        MarkRemoved(mv);
     }
-    // Drop the removed moves, keeping loop ranges in step.
-    std::vector<int> newPos(code_.size() + 1, 0);
-    std::vector<IInst> kept;
-    for (size_t i = 0; i < code_.size(); ++i) {
-        newPos[i] = int(kept.size());
-        if (code_[i].op != 0xFFFF) kept.push_back(std::move(code_[i]));
-    }
-    newPos[code_.size()] = int(kept.size());
-    std::map<int, uint32_t> ranges;
-    for (auto [ls, le] : loopRanges_) ranges[newPos[ls]] = uint32_t(newPos[le]);
-    loopRanges_ = ranges;
-    code_ = std::move(kept);
+    DropRemoved();
 }
 
 // Local value numbering: an instruction that computes exactly what an earlier one in a dominating position
@@ -1906,24 +1920,12 @@ void Translator::ReuseValues()
         if (f != table.end()) {
             std::array<uint8_t, 4> map = {0, 1, 2, 3};
             replace[d] = {f->second.vreg, map};
-            in.op = 0xFFFF;
-            in.dst.clear();
-            in.src.clear();
+            MarkRemoved(in);
             continue;
         }
         table[k] = {d, reads};
     }
-    std::vector<int> newPos(code_.size() + 1, 0);
-    std::vector<IInst> kept;
-    for (size_t i = 0; i < code_.size(); ++i) {
-        newPos[i] = int(kept.size());
-        if (code_[i].op != 0xFFFF) kept.push_back(std::move(code_[i]));
-    }
-    newPos[code_.size()] = int(kept.size());
-    std::map<int, uint32_t> ranges;
-    for (auto [ls, le] : loopRanges_) ranges[newPos[ls]] = uint32_t(newPos[le]);
-    loopRanges_ = ranges;
-    code_ = std::move(kept);
+    DropRemoved();
 }
 
 // A value computed only to be moved into a variable or an output is written there directly:
@@ -2024,21 +2026,9 @@ void Translator::ForwardResults()
                 }
             }
         }
-        mv.op = 0xFFFF;
-        mv.dst.clear();
-        mv.src.clear();
+        MarkRemoved(mv);
     }
-    std::vector<int> newPos(code_.size() + 1, 0);
-    std::vector<IInst> kept;
-    for (size_t i = 0; i < code_.size(); ++i) {
-        newPos[i] = int(kept.size());
-        if (code_[i].op != 0xFFFF) kept.push_back(std::move(code_[i]));
-    }
-    newPos[code_.size()] = int(kept.size());
-    std::map<int, uint32_t> ranges;
-    for (auto [ls, le] : loopRanges_) ranges[newPos[ls]] = uint32_t(newPos[le]);
-    loopRanges_ = ranges;
-    code_ = std::move(kept);
+    DropRemoved();
 }
 
 // ---------------------------------------------------------------- register allocation
