@@ -2,6 +2,29 @@
 #include "System/Math/MzMath.h"
 
 #include <cfloat>
+#include <initializer_list>
+
+namespace
+{
+// Divides each component by the vector's length, taken before any of them changes. A zero vector
+// (length 0) stays the zero vector instead of turning into NaNs: the game's direction code relies on it.
+void DivideByLength(float length, std::initializer_list<float*> components)
+{
+    for (float* c : components)
+        *c = (length > 0.0f) ? *c / length : 0.0f;
+}
+
+// Each element of the result from its row and column.
+template <class ElementOf>
+Matrix PerElement(ElementOf elementOf)
+{
+    Matrix r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = elementOf(i, j);
+    return r;
+}
+} // namespace
 
 void ScalarSinCos(float* sinOut, float* cosOut, float radians)
 {
@@ -14,32 +37,12 @@ void ScalarSinCos(float* sinOut, float* cosOut, float radians)
 
 void Vector2::Normalize()
 {
-    const float len = Length();
-    if (len > 0.0f)
-    {
-        x /= len;
-        y /= len;
-    }
-    else
-    {
-        x = y = 0.0f;
-    }
+    DivideByLength(Length(), {&x, &y});
 }
 
 void Vector3::Normalize()
 {
-    const float len = Length();
-    if (len > 0.0f)
-    {
-        x /= len;
-        y /= len;
-        z /= len;
-    }
-    else
-    {
-        // The game's direction code relies on a zero vector staying zero.
-        x = y = z = 0.0f;
-    }
+    DivideByLength(Length(), {&x, &y, &z});
 }
 
 float Vector3::Distance(const Vector3& a, const Vector3& b)
@@ -57,20 +60,20 @@ Vector3 Vector3::Lerp(const Vector3& a, const Vector3& b, float t)
     return Vector3(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
 }
 
+// With w = 1 the fourth terms are exactly the fourth row, so the point forms share Vector4::Transform.
 Vector3 Vector3::Transform(const Vector3& v, const Matrix& m)
 {
-    return Vector3(v.x * m._11 + v.y * m._21 + v.z * m._31 + m._41,
-                   v.x * m._12 + v.y * m._22 + v.z * m._32 + m._42,
-                   v.x * m._13 + v.y * m._23 + v.z * m._33 + m._43);
+    return Vector4::Transform(Vector4(v, 1.0f), m).XYZ();
 }
 
 Vector3 Vector3::TransformCoord(const Vector3& v, const Matrix& m)
 {
-    const Vector3 p = Transform(v, m);
-    const float w = v.x * m._14 + v.y * m._24 + v.z * m._34 + m._44;
-    return Vector3(p.x / w, p.y / w, p.z / w);
+    const Vector4 p = Vector4::Transform(Vector4(v, 1.0f), m);
+    return Vector3(p.x / p.w, p.y / p.w, p.z / p.w);
 }
 
+// Not Vector4::Transform with w = 0: the zero products of the fourth row could turn -0 into +0
+// (or an infinite entry into NaN) where a direction must ignore that row altogether.
 Vector3 Vector3::TransformNormal(const Vector3& v, const Matrix& m)
 {
     return Vector3(v.x * m._11 + v.y * m._21 + v.z * m._31,
@@ -80,18 +83,7 @@ Vector3 Vector3::TransformNormal(const Vector3& v, const Matrix& m)
 
 void Vector4::Normalize()
 {
-    const float len = Length();
-    if (len > 0.0f)
-    {
-        x /= len;
-        y /= len;
-        z /= len;
-        w /= len;
-    }
-    else
-    {
-        x = y = z = w = 0.0f;
-    }
+    DivideByLength(Length(), {&x, &y, &z, &w});
 }
 
 Vector4 Vector4::Lerp(const Vector4& a, const Vector4& b, float t)
@@ -110,8 +102,7 @@ Vector4 Vector4::Transform(const Vector4& v, const Matrix& m)
 
 Color Color::Lerp(const Color& c0, const Color& c1, float t)
 {
-    return Color(c0.x + (c1.x - c0.x) * t, c0.y + (c1.y - c0.y) * t,
-                 c0.z + (c1.z - c0.z) * t, c0.w + (c1.w - c0.w) * t);
+    return Color(Vector4::Lerp(c0.ToVector4(), c1.ToVector4(), t));
 }
 
 // ---------------------------------------------------------------------------
@@ -119,18 +110,7 @@ Color Color::Lerp(const Color& c0, const Color& c1, float t)
 
 void Quaternion::Normalize()
 {
-    const float len = Length();
-    if (len > 0.0f)
-    {
-        x /= len;
-        y /= len;
-        z /= len;
-        w /= len;
-    }
-    else
-    {
-        x = y = z = w = 0.0f;
-    }
+    DivideByLength(Length(), {&x, &y, &z, &w});
 }
 
 Quaternion Quaternion::CreateFromRotationMatrix(const Matrix& m)
@@ -236,43 +216,24 @@ Matrix::Matrix(const Vector4& r0, const Vector4& r1, const Vector4& r2, const Ve
 
 Matrix operator*(const Matrix& a, const Matrix& b)
 {
-    Matrix r;
-    for (int i = 0; i < 4; ++i)
-    {
-        for (int j = 0; j < 4; ++j)
-        {
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j]
-                      + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-        }
-    }
-    return r;
+    return PerElement([&](int i, int j) {
+        return a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    });
 }
 
 Matrix operator+(const Matrix& a, const Matrix& b)
 {
-    Matrix r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][j] + b.m[i][j];
-    return r;
+    return PerElement([&](int i, int j) { return a.m[i][j] + b.m[i][j]; });
 }
 
 Matrix operator-(const Matrix& a, const Matrix& b)
 {
-    Matrix r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][j] - b.m[i][j];
-    return r;
+    return PerElement([&](int i, int j) { return a.m[i][j] - b.m[i][j]; });
 }
 
 Matrix operator*(const Matrix& a, float s)
 {
-    Matrix r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][j] * s;
-    return r;
+    return PerElement([&](int i, int j) { return a.m[i][j] * s; });
 }
 
 bool operator==(const Matrix& a, const Matrix& b)
