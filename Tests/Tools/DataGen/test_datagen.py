@@ -509,6 +509,16 @@ class Pictures(unittest.TestCase):
         self.assertGreater(widest, h // 3)          # the head is in the lower part
         self.assertLess(widths[rows[-1]], widths[widest])   # and narrows to a tip at the bottom
 
+    def test_second_hand_starts_at_twelve(self):
+        # the hand turns about the picture's centre, clockwise from where it points at rotation 0
+        img = read_png("Data/Texture/GameScene/secondHand.png")
+        w, h, _ = img
+        self.assertGreater(alpha_at(img, w // 2, h // 2), 200)
+        solid = [(x, y) for y in range(h) for x in range(w) if alpha_at(img, x, y) > 128]
+        tip = max(solid, key=lambda p: (p[0] - w / 2.0) ** 2 + (p[1] - h / 2.0) ** 2)
+        self.assertLess(tip[1], h / 2.0 - h / 4.0)              # well above the centre
+        self.assertLess(abs(tip[0] - w / 2.0), w / 16.0)        # straight up
+
     def test_front_end_pictures_fit_their_places(self):
         title = self.rect("Data/Texture/Title/Title Ilust.png", 0, 70)
         start = self.rect("Data/Texture/Title/ClicktoStart.png", 0, -250)
