@@ -32,9 +32,10 @@ void Scene::Frame()
 
 SceneSwitcher::~SceneSwitcher()
 {
-    if (nextScene && nextScene != nowScene)
-        delete nextScene;
+    // The running scene first, then a pending one that never ran.
+    Scene* pending = (nextScene != nowScene) ? nextScene : nullptr;
     delete nowScene;
+    delete pending;
     nextScene = nullptr;
     nowScene = nullptr;
 }

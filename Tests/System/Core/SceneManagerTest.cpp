@@ -1,7 +1,6 @@
 // Scene frames, the change of scene at frame boundaries, and the fade and blink steps.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -155,8 +154,7 @@ TEST(SceneSwitcher, DestructorDeletesRunningAndPendingScenes)
         sw.ChangeScene(new LogScene("b", log));
         log.clear();
     }
-    std::sort(log.begin(), log.end());
-    EXPECT_EQ(log, Log({"a.~", "b.~"}));
+    EXPECT_EQ(log, Log({"a.~", "b.~"}));   // the running scene first, then the pending one
 }
 
 TEST(SceneFrame, ClearsBackBufferToOpaqueBlueAndDepthToOne)
