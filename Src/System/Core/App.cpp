@@ -20,6 +20,13 @@ int DefaultMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, U
 
 MzMessageBoxFunction g_messageBox = &DefaultMessageBox;
 
+bool DefaultAudioInit()
+{
+    return MzAudioManager::GetInstance().Init();
+}
+
+MzAudioInitFunction g_audioInit = &DefaultAudioInit;
+
 const char kWindowTitle[] = "PUMPKIN PATROL of the Gourdfest Eve  ver.1.1.0";
 const char kWindowClass[] = "Window";
 
@@ -29,6 +36,13 @@ MzMessageBoxFunction MzSetMessageBoxFunction(MzMessageBoxFunction fn)
 {
     MzMessageBoxFunction previous = g_messageBox;
     g_messageBox = fn ? fn : &DefaultMessageBox;
+    return previous;
+}
+
+MzAudioInitFunction MzSetAudioInitFunction(MzAudioInitFunction fn)
+{
+    MzAudioInitFunction previous = g_audioInit;
+    g_audioInit = fn ? fn : &DefaultAudioInit;
     return previous;
 }
 
@@ -85,7 +99,7 @@ bool App::Init(int width, int height)
     bool audioOk = false;
     try
     {
-        audioOk = MzAudioManager::GetInstance().Init();
+        audioOk = g_audioInit();
     }
     catch (...)
     {

@@ -40,3 +40,9 @@ uint32_t MzFrameSleepTime(uint32_t frameStart, uint32_t now, uint32_t budget);
 using MzMessageBoxFunction = int (*)(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
 MzMessageBoxFunction MzSetMessageBoxFunction(MzMessageBoxFunction fn);
 int MzMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
+
+// The audio start-up goes through one replaceable function, MzAudioManager::Init unless
+// replaced; a false result or an exception counts as a failed start. Passing null restores the
+// audio manager's Init; returns the previous function.
+using MzAudioInitFunction = bool (*)();
+MzAudioInitFunction MzSetAudioInitFunction(MzAudioInitFunction fn);

@@ -9,6 +9,7 @@
 #include "System/Core/App.h"
 #include "System/Core/MzDirect3D.h"
 #include "System/Core/SceneManager.h"
+#include "System/Shader/MzShaderManager.h"
 
 TEST(FramePacing, SleepsOutTheRestOfTheBudget)
 {
@@ -52,6 +53,16 @@ HRESULT WINAPI RefuseDevice(IDXGIAdapter*, D3D_DRIVER_TYPE, HMODULE, UINT, const
                             ID3D11Device**, D3D_FEATURE_LEVEL*, ID3D11DeviceContext**)
 {
     return E_FAIL;
+}
+
+bool RefuseAudio()
+{
+    return false;
+}
+
+bool ThrowFromAudio()
+{
+    throw 1;
 }
 
 // What a timer seen inside the running frame loop observed before it pressed Escape.
@@ -105,6 +116,7 @@ protected:
     {
         MzSetMessageBoxFunction(nullptr);
         MzSetCreateDeviceFunction(nullptr);
+        MzSetAudioInitFunction(nullptr);
         // The game's window class can be registered once per process: remove it for the next test.
         App::GetInstance().window.Release();
         UnregisterClassW(L"Window", GetModuleHandleW(nullptr));
@@ -144,6 +156,33 @@ TEST_F(AppTest, Direct3DFailureShowsItsBoxAndExecuteReturnsWithoutLoop)
 
     EXPECT_EQ(MzDirect3D::GetInstance().GetDev(), nullptr);
     EXPECT_EQ(SceneManager::GetInstance().switcher.nextScene, pendingBefore);   // no title scene, no loop
+}
+
+TEST_F(AppTest, AudioFailureShowsEmptyTextAndExecuteReturnsWithoutLoop)
+{
+    for (MzAudioInitFunction audio : {&RefuseAudio, &ThrowFromAudio})
+    {
+        SetUp();
+        Scene* pendingBefore = SceneManager::GetInstance().switcher.nextScene;
+        MzSetAudioInitFunction(audio);
+        App::GetInstance().Execute();
+
+        ASSERT_EQ(g_boxes.size(), 2u);
+        HWND hwnd = App::GetInstance().window.WndHandle;
+        ASSERT_NE(hwnd, nullptr);
+        EXPECT_EQ(g_boxes[0].caption, L"確認");
+        EXPECT_EQ(g_boxes[1].owner, hwnd);
+        EXPECT_EQ(g_boxes[1].text, L"");
+        EXPECT_EQ(g_boxes[1].caption, L"サウンド初期化失敗");
+        EXPECT_EQ(g_boxes[1].flags, static_cast<UINT>(MB_ICONERROR));
+        EXPECT_TRUE(g_boxes[1].direct3DExisted);   // audio starts after Direct3D
+        EXPECT_EQ(SceneManager::GetInstance().switcher.nextScene, pendingBefore);   // no title scene, no loop
+
+        // The failed start leaves the rest to the exit-time destructors; tidy up for later tests.
+        MzShaderManager::GetInstance().Release();
+        MzDirect3D::GetInstance().Release();
+        TearDown();
+    }
 }
 
 TEST_F(AppTest, WindowFailureShowsOwnerlessBox)
