@@ -392,6 +392,20 @@ TEST_F(MzDirect3DTest, DrawVerticesSkipsWhenNoBufferIsLargeEnough)
         EXPECT_EQ(d3d.OverflowVertexBuffer.Buffer, nullptr) << c.count;
         SafeRelease(bound);
     }
+
+    // An overflow buffer that cannot be made (no device to make it on) also skips the draw: the
+    // 50000 bytes the count claims are never read from the 16-byte array.
+    ID3D11Device* device = d3d.Device;
+    d3d.Device = nullptr;
+    d3d.DrawVertices(D3D11_PRIMITIVE_TOPOLOGY_POINTLIST, 3125, vertices, 16);
+    d3d.Device = device;
+    ID3D11Buffer* bound = nullptr;
+    UINT stride = 0, offset = 0;
+    ctx->IAGetVertexBuffers(0, 1, &bound, &stride, &offset);
+    EXPECT_EQ(bound, nullptr);
+    EXPECT_EQ(d3d.OverflowVertexBuffer.Buffer, nullptr);
+    EXPECT_EQ(d3d.OverflowVertexBuffer.BufSize, 0u);
+    SafeRelease(bound);
 }
 
 TEST_F(MzDirect3DTest, ReleaseTwiceIsHarmless)
