@@ -26,17 +26,52 @@ bool FormatRefused(DXGI_FORMAT format)
 
 bool Above32(size_t v) { return static_cast<uint64_t>(v) > kMax32; }
 
+// Surfaces and bytes added up with 32-bit limits. Add takes `surfaces` surfaces of `bytes` bytes
+// each and is false once the product or the total passes 32 bits; counts are multiplied rather than
+// walked one by one, so a huge array or level count of tiny surfaces is refused at once.
+struct Tally {
+    uint64_t surfaces = 0;
+    uint64_t bytes = 0;
+
+    bool Add(uint64_t count, uint64_t each)
+    {
+        uint64_t product = 0;
+        if (__builtin_mul_overflow(count, each, &product)) return false;
+        surfaces += count;
+        bytes += product;
+        return product <= kMax32 && bytes <= kMax32;
+    }
+};
+
+// Walks the mip chain of one item (`depth` slices at the top level) from the top, measuring each
+// level's pitches. Once width, height and depth are all 1 every further level is the same size, so
+// the rest of the chain comes as one visit with its level count. visit(levels, width, height, depth,
+// rowPitch, slicePitch) returns false to stop the walk as failed; so does a size with no pitch.
+template <class Visit>
+bool WalkMipChain(const ImageInfo& info, size_t depth, PitchFlags flags, Visit visit)
+{
+    size_t w = info.Width;
+    size_t h = info.Height;
+    size_t d = depth;
+    for (size_t mip = 0; mip < info.MipLevels; ++mip) {
+        size_t row = 0;
+        size_t slice = 0;
+        if (FAILED(CalcPitches(info.Format, w, h, row, slice, flags))) return false;
+        const size_t levels = (w == 1 && h == 1 && d == 1) ? info.MipLevels - mip : 1;
+        if (!visit(levels, w, h, d, row, slice)) return false;
+        if (levels > 1) break;
+        w = HalfOf(w);
+        h = HalfOf(h);
+        d = HalfOf(d);
+    }
+    return true;
+}
+
 } // namespace
 
 size_t CountMipLevels(size_t width, size_t height)
 {
-    size_t levels = 1;
-    while (width > 1 || height > 1) {
-        width = HalfOf(width);
-        height = HalfOf(height);
-        ++levels;
-    }
-    return levels;
+    return CountMipLevels3D(width, height, 1);
 }
 
 size_t CountMipLevels3D(size_t width, size_t height, size_t depth)
@@ -53,12 +88,7 @@ size_t CountMipLevels3D(size_t width, size_t height, size_t depth)
 
 bool CheckMipLevels(size_t width, size_t height, size_t& levels)
 {
-    if (levels == 0) {
-        levels = CountMipLevels(width, height);
-        return true;
-    }
-    if (levels == 1) return true;
-    return levels <= CountMipLevels(width, height);
+    return CheckMipLevels3D(width, height, 1, levels);
 }
 
 bool CheckMipLevels3D(size_t width, size_t height, size_t depth, size_t& levels)
@@ -75,73 +105,38 @@ bool CountSurfacesAndBytes(const ImageInfo& info, PitchFlags flags, size_t& surf
 {
     surfaceCount = 0;
     pixelBytes = 0;
-    uint64_t count = 0;
-    uint64_t total = 0;
 
-    // Adds `surfaces` surfaces of `bytes` bytes each; false once the total passes 32 bits. Counts
-    // are multiplied rather than walked one by one, so a huge array or level count of tiny
-    // surfaces is refused at once.
-    auto add = [&](uint64_t surfaces, uint64_t bytes) {
-        uint64_t product = 0;
-        if (__builtin_mul_overflow(surfaces, bytes, &product)) return false;
-        count += surfaces;
-        total += product;
-        return product <= kMax32 && total <= kMax32;
+    // Adds the levels a walk visits, `depth` slices of one slice pitch each.
+    auto addLevels = [](Tally& tally) {
+        return [&tally](size_t levels, size_t, size_t, size_t depth, size_t, size_t slice) {
+            uint64_t slices = 0;
+            if (__builtin_mul_overflow(static_cast<uint64_t>(levels), static_cast<uint64_t>(depth), &slices))
+                return false;
+            return tally.Add(slices, slice);
+        };
     };
 
+    Tally all;
     switch (info.Dimension) {
     case ImageDimension1D:
     case ImageDimension2D: {
         if (info.ArraySize == 0 || info.MipLevels == 0) break;
         // Every item has the same chain: measure one, then multiply by the item count.
-        uint64_t itemBytes = 0;
-        uint64_t itemSurfaces = 0;
-        size_t w = info.Width;
-        size_t h = info.Height;
-        for (size_t mip = 0; mip < info.MipLevels; ++mip) {
-            size_t row = 0;
-            size_t slice = 0;
-            if (FAILED(CalcPitches(info.Format, w, h, row, slice, flags))) return false;
-            // Once 1×1 is reached every further level is the same size.
-            const uint64_t levels = (w == 1 && h == 1) ? info.MipLevels - mip : 1;
-            uint64_t levelBytes = 0;
-            if (__builtin_mul_overflow(levels, static_cast<uint64_t>(slice), &levelBytes)) return false;
-            itemSurfaces += levels;
-            itemBytes += levelBytes;
-            if (levelBytes > kMax32 || itemBytes > kMax32) return false;
-            if (levels > 1) break;
-            w = HalfOf(w);
-            h = HalfOf(h);
-        }
-        if (!add(info.ArraySize, itemBytes)) return false;
-        if (__builtin_mul_overflow(itemSurfaces, static_cast<uint64_t>(info.ArraySize), &count)) return false;
+        Tally item;
+        if (!WalkMipChain(info, 1, flags, addLevels(item))) return false;
+        if (!all.Add(info.ArraySize, item.bytes)) return false;
+        if (__builtin_mul_overflow(item.surfaces, static_cast<uint64_t>(info.ArraySize), &all.surfaces)) return false;
         break;
     }
-    case ImageDimension3D: {
-        size_t w = info.Width;
-        size_t h = info.Height;
-        size_t d = info.Depth;
-        for (size_t mip = 0; mip < info.MipLevels; ++mip) {
-            size_t row = 0;
-            size_t slice = 0;
-            if (FAILED(CalcPitches(info.Format, w, h, row, slice, flags))) return false;
-            const uint64_t levels = (w == 1 && h == 1 && d == 1) ? info.MipLevels - mip : 1;
-            uint64_t slices = 0;
-            if (__builtin_mul_overflow(levels, static_cast<uint64_t>(d), &slices)) return false;
-            if (!add(slices, slice)) return false;
-            if (levels > 1) break;
-            w = HalfOf(w);
-            h = HalfOf(h);
-            d = HalfOf(d);
-        }
+    case ImageDimension3D:
+        if (!WalkMipChain(info, info.Depth, flags, addLevels(all))) return false;
         break;
-    }
     default:
         return false;
     }
 
-    surfaceCount = static_cast<size_t>(count);
-    pixelBytes = static_cast<size_t>(total);
+    surfaceCount = static_cast<size_t>(all.surfaces);
+    pixelBytes = static_cast<size_t>(all.bytes);
     return true;
 }
 
@@ -153,17 +148,20 @@ bool LayoutSurfaces(uint8_t* pixels, size_t bytes, const ImageInfo& info, PitchF
     size_t index = 0;
     size_t offset = 0; // position in the block, kept as an offset so it never points outside it
 
-    auto place = [&](size_t w, size_t h, size_t row, size_t slice) {
-        if (index >= count) return false;
-        ImageSurface& s = surfaces[index++];
-        s.Width = w;
-        s.Height = h;
-        s.Format = info.Format;
-        s.RowPitch = row;
-        s.SlicePitch = slice;
-        s.Pixels = pixels + offset;
-        if (slice > bytes - offset) return false; // offset <= bytes holds here
-        offset += slice;
+    // Places every slice of the levels a walk visits, one after the other.
+    auto placeLevels = [&](size_t levels, size_t w, size_t h, size_t depth, size_t row, size_t slice) {
+        for (size_t n = 0; n < levels * depth; ++n) { // levels > 1 only once depth is 1
+            if (index >= count) return false;
+            ImageSurface& s = surfaces[index++];
+            s.Width = w;
+            s.Height = h;
+            s.Format = info.Format;
+            s.RowPitch = row;
+            s.SlicePitch = slice;
+            s.Pixels = pixels + offset;
+            if (slice > bytes - offset) return false; // offset <= bytes holds here
+            offset += slice;
+        }
         return true;
     };
 
@@ -171,36 +169,12 @@ bool LayoutSurfaces(uint8_t* pixels, size_t bytes, const ImageInfo& info, PitchF
     case ImageDimension1D:
     case ImageDimension2D:
         if (info.ArraySize == 0 || info.MipLevels == 0) return false;
-        for (size_t item = 0; item < info.ArraySize; ++item) {
-            size_t w = info.Width;
-            size_t h = info.Height;
-            for (size_t mip = 0; mip < info.MipLevels; ++mip) {
-                size_t row = 0;
-                size_t slice = 0;
-                if (FAILED(CalcPitches(info.Format, w, h, row, slice, flags))) return false;
-                if (!place(w, h, row, slice)) return false;
-                w = HalfOf(w);
-                h = HalfOf(h);
-            }
-        }
+        for (size_t item = 0; item < info.ArraySize; ++item)
+            if (!WalkMipChain(info, 1, flags, placeLevels)) return false;
         return true;
-    case ImageDimension3D: {
+    case ImageDimension3D:
         if (info.MipLevels == 0 || info.Depth == 0) return false;
-        size_t w = info.Width;
-        size_t h = info.Height;
-        size_t d = info.Depth;
-        for (size_t mip = 0; mip < info.MipLevels; ++mip) {
-            size_t row = 0;
-            size_t slice = 0;
-            if (FAILED(CalcPitches(info.Format, w, h, row, slice, flags))) return false;
-            for (size_t z = 0; z < d; ++z)
-                if (!place(w, h, row, slice)) return false;
-            w = HalfOf(w);
-            h = HalfOf(h);
-            d = HalfOf(d);
-        }
-        return true;
-    }
+        return WalkMipChain(info, info.Depth, flags, placeLevels);
     default:
         return false;
     }
