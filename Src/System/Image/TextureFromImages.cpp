@@ -12,6 +12,35 @@ size_t HalfOf(size_t v) { return v > 1 ? v / 2 : 1; }
 // A size beyond 32 bits must reach the device as too large, never wrapped into a small one.
 UINT ToUint(size_t v) { return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<UINT>(v); }
 
+// Points one initial-data entry at the surface a subresource starts with: E_FAIL when there is no
+// such surface or it holds another format, E_POINTER when it has no pixels.
+HRESULT PointEntryAt(const ImageSurface* surfaces, size_t count, size_t index, DXGI_FORMAT format,
+                     D3D11_SUBRESOURCE_DATA& entry)
+{
+    if (index >= count) return E_FAIL;
+    const ImageSurface& s = surfaces[index];
+    if (s.Format != format) return E_FAIL;
+    if (s.Pixels == nullptr) return E_POINTER;
+    entry.pSysMem = s.Pixels;
+    entry.SysMemPitch = static_cast<UINT>(s.RowPitch);
+    entry.SysMemSlicePitch = static_cast<UINT>(s.SlicePitch);
+    return S_OK;
+}
+
+// The fields the 1D, 2D and 3D texture descriptions have in common.
+template <class Desc>
+void DescribeCommon(Desc& desc, const ImageInfo& info, DXGI_FORMAT format, D3D11_USAGE usage, UINT bindFlags,
+                    UINT cpuAccessFlags, UINT miscFlags)
+{
+    desc.Width = ToUint(info.Width);
+    desc.MipLevels = static_cast<UINT>(info.MipLevels);
+    desc.Format = format;
+    desc.Usage = usage;
+    desc.BindFlags = bindFlags;
+    desc.CPUAccessFlags = cpuAccessFlags;
+    desc.MiscFlags = miscFlags;
+}
+
 } // namespace
 
 HRESULT CreateTextureFromImages(ID3D11Device* device, const ImageSurface* surfaces, size_t count,
@@ -41,10 +70,9 @@ HRESULT CreateTextureFromImages(ID3D11Device* device, const ImageSurface* surfac
         size_t d = info.Depth;
         for (size_t level = 0; level < info.MipLevels; ++level) {
             const size_t first = SurfaceIndex(info, level, 0, 0);
-            if (first >= count) return fail(E_FAIL);
+            const HRESULT entryHr = PointEntryAt(surfaces, count, first, info.Format, initData[level]);
+            if (FAILED(entryHr)) return fail(entryHr);
             const ImageSurface& base = surfaces[first];
-            if (base.Format != info.Format) return fail(E_FAIL);
-            if (base.Pixels == nullptr) return fail(E_POINTER);
 
             // The device reads a level's slices at one slice pitch from each other, so they must
             // lie back to back.
@@ -59,23 +87,15 @@ HRESULT CreateTextureFromImages(ID3D11Device* device, const ImageSurface* surfac
                     return fail(E_FAIL);
                 previous = s.Pixels;
             }
-            initData[level].pSysMem = base.Pixels;
-            initData[level].SysMemPitch = static_cast<UINT>(base.RowPitch);
-            initData[level].SysMemSlicePitch = static_cast<UINT>(base.SlicePitch);
             d = HalfOf(d);
         }
     } else {
         size_t entry = 0;
         for (size_t item = 0; item < info.ArraySize; ++item) {
             for (size_t level = 0; level < info.MipLevels; ++level) {
-                const size_t index = SurfaceIndex(info, level, item, 0);
-                if (index >= count) return fail(E_FAIL);
-                const ImageSurface& s = surfaces[index];
-                if (s.Format != info.Format) return fail(E_FAIL);
-                if (s.Pixels == nullptr) return fail(E_POINTER);
-                initData[entry].pSysMem = s.Pixels;
-                initData[entry].SysMemPitch = static_cast<UINT>(s.RowPitch);
-                initData[entry].SysMemSlicePitch = static_cast<UINT>(s.SlicePitch);
+                const HRESULT entryHr =
+                    PointEntryAt(surfaces, count, SurfaceIndex(info, level, item, 0), info.Format, initData[entry]);
+                if (FAILED(entryHr)) return fail(entryHr);
                 ++entry;
             }
         }
@@ -88,14 +108,8 @@ HRESULT CreateTextureFromImages(ID3D11Device* device, const ImageSurface* surfac
     switch (info.Dimension) {
     case ImageDimension1D: {
         D3D11_TEXTURE1D_DESC desc = {};
-        desc.Width = ToUint(info.Width);
-        desc.MipLevels = static_cast<UINT>(info.MipLevels);
+        DescribeCommon(desc, info, format, usage, bindFlags, cpuAccessFlags, miscFlags & ~cubeBit);
         desc.ArraySize = static_cast<UINT>(info.ArraySize);
-        desc.Format = format;
-        desc.Usage = usage;
-        desc.BindFlags = bindFlags;
-        desc.CPUAccessFlags = cpuAccessFlags;
-        desc.MiscFlags = miscFlags & ~cubeBit;
         ID3D11Texture1D* tex = nullptr;
         hr = device->CreateTexture1D(&desc, initData, &tex);
         *texture = tex;
@@ -103,17 +117,13 @@ HRESULT CreateTextureFromImages(ID3D11Device* device, const ImageSurface* surfac
     }
     case ImageDimension2D: {
         D3D11_TEXTURE2D_DESC desc = {};
-        desc.Width = ToUint(info.Width);
+        const bool cube = (info.MiscFlags & kImageMiscTextureCube) != 0;
+        DescribeCommon(desc, info, format, usage, bindFlags, cpuAccessFlags,
+                       cube ? (miscFlags | cubeBit) : (miscFlags & ~cubeBit));
         desc.Height = ToUint(info.Height);
-        desc.MipLevels = static_cast<UINT>(info.MipLevels);
         desc.ArraySize = static_cast<UINT>(info.ArraySize);
-        desc.Format = format;
         desc.SampleDesc.Count = 1;
         desc.SampleDesc.Quality = 0;
-        desc.Usage = usage;
-        desc.BindFlags = bindFlags;
-        desc.CPUAccessFlags = cpuAccessFlags;
-        desc.MiscFlags = (info.MiscFlags & kImageMiscTextureCube) != 0 ? (miscFlags | cubeBit) : (miscFlags & ~cubeBit);
         ID3D11Texture2D* tex = nullptr;
         hr = device->CreateTexture2D(&desc, initData, &tex);
         *texture = tex;
@@ -121,15 +131,9 @@ HRESULT CreateTextureFromImages(ID3D11Device* device, const ImageSurface* surfac
     }
     case ImageDimension3D: {
         D3D11_TEXTURE3D_DESC desc = {};
-        desc.Width = ToUint(info.Width);
+        DescribeCommon(desc, info, format, usage, bindFlags, cpuAccessFlags, miscFlags & ~cubeBit);
         desc.Height = ToUint(info.Height);
         desc.Depth = ToUint(info.Depth);
-        desc.MipLevels = static_cast<UINT>(info.MipLevels);
-        desc.Format = format;
-        desc.Usage = usage;
-        desc.BindFlags = bindFlags;
-        desc.CPUAccessFlags = cpuAccessFlags;
-        desc.MiscFlags = miscFlags & ~cubeBit;
         ID3D11Texture3D* tex = nullptr;
         hr = device->CreateTexture3D(&desc, initData, &tex);
         *texture = tex;
