@@ -13,20 +13,15 @@
 #include "System/Assets/TextureManager.h"
 
 using mztest::GltfBuilder;
+using mztest::ScopedCurrentDirectory;
 using mztest::TempDir;
+using mztest::WriteWhitePng;
 
 namespace
 {
 
-class CacheTest : public testing::Test
+class CacheTest : public mztest::DeviceTest
 {
-protected:
-    void SetUp() override
-    {
-        if (!TestD3D::Ensure()) {
-            GTEST_SKIP() << "Direct3D is not available";
-        }
-    }
 };
 
 void WriteModel(const std::string& path)
@@ -35,25 +30,6 @@ void WriteModel(const std::string& path)
     b.AddNode({ { "mesh", mztest::AddUnitTriangleMesh(b) } });
     b.WriteGlb(path);
 }
-
-void WritePng(const std::string& path)
-{
-    const std::vector<uint8_t> png = mztest::WhitePng();
-    mztest::WriteBytes(path, png.data(), png.size());
-}
-
-class ScopedCurrentDirectory
-{
-public:
-    explicit ScopedCurrentDirectory(const std::filesystem::path& dir) : Saved(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(dir);
-    }
-    ~ScopedCurrentDirectory() { std::filesystem::current_path(Saved); }
-
-private:
-    std::filesystem::path Saved;
-};
 
 }  // namespace
 
@@ -108,7 +84,7 @@ TEST_F(CacheTest, FailedModelStaysCachedAndIsNotRetried)
 TEST_F(CacheTest, TexturesAreLoadedOncePerExactPathAndFailuresStay)
 {
     TempDir dir("texture_cache");
-    WritePng(dir.File("a.png"));
+    WriteWhitePng(dir.File("a.png"));
     TextureManager cache;
     MzTexture* a = cache.GetTexture(dir.File("a.png"));
     ASSERT_NE(a, nullptr);
@@ -119,7 +95,7 @@ TEST_F(CacheTest, TexturesAreLoadedOncePerExactPathAndFailuresStay)
     ASSERT_NE(late, nullptr);
     EXPECT_EQ(late->SRView, nullptr);
     EXPECT_EQ(late->Desc.Width, 0u);
-    WritePng(dir.File("late.png"));
+    WriteWhitePng(dir.File("late.png"));
     EXPECT_EQ(cache.GetTexture(dir.File("late.png")), late);
     EXPECT_EQ(late->SRView, nullptr);  // never retried
 
@@ -133,7 +109,7 @@ TEST_F(CacheTest, TexturesAreLoadedOncePerExactPathAndFailuresStay)
 TEST_F(CacheTest, NumberFontIsPreloaded)
 {
     TempDir dir("font");
-    WritePng(dir.File(TextureManager::kNumberFontPath));
+    WriteWhitePng(dir.File(TextureManager::kNumberFontPath));
     ScopedCurrentDirectory cd(dir.Path);
     TextureManager cache;
     ASSERT_NE(cache.numberTex, nullptr);

@@ -1,6 +1,7 @@
 // Small glTF files made by the tests themselves: a JSON document built with nlohmann json and one
 // binary buffer, written as .gltf with a side .bin file, as .gltf with the buffer inlined as a
-// data URI, or as a single .glb.
+// data URI, or as a single .glb. Also the scratch folders, the white PNG and the device fixture the
+// asset tests share.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <windows.h>
+
+#include "Support/TestD3D.h"
 
 namespace mztest
 {
@@ -42,6 +46,34 @@ public:
     std::string File(const std::string& name) const { return (Path / name).generic_string(); }
 
     std::filesystem::path Path;
+};
+
+// Switches the working directory for one scope.
+class ScopedCurrentDirectory
+{
+public:
+    explicit ScopedCurrentDirectory(const std::filesystem::path& dir) : Saved(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(dir);
+    }
+    ~ScopedCurrentDirectory() { std::filesystem::current_path(Saved); }
+    ScopedCurrentDirectory(const ScopedCurrentDirectory&) = delete;
+    ScopedCurrentDirectory& operator=(const ScopedCurrentDirectory&) = delete;
+
+private:
+    std::filesystem::path Saved;
+};
+
+// Fixture of the tests that need the test device: they are skipped where Direct3D is not available.
+class DeviceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!TestD3D::Ensure()) {
+            GTEST_SKIP() << "Direct3D is not available";
+        }
+    }
 };
 
 inline void WriteBytes(const std::string& path, const void* data, size_t size)
@@ -264,6 +296,13 @@ inline std::vector<uint8_t> WhitePng()
         0xAE, 0x42, 0x60, 0x82,
     };
     return std::vector<uint8_t>(kPng, kPng + sizeof(kPng));
+}
+
+// Writes WhitePng() to `path`.
+inline void WriteWhitePng(const std::string& path)
+{
+    const std::vector<uint8_t> png = WhitePng();
+    WriteBytes(path, png.data(), png.size());
 }
 
 }  // namespace mztest

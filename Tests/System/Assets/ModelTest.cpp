@@ -18,42 +18,17 @@
 #include "System/Core/MzDirect3D.h"
 
 using mztest::GltfBuilder;
+using mztest::ScopedCurrentDirectory;
 using mztest::TempDir;
+using mztest::WriteWhitePng;
 using mztest::json;
 
 namespace
 {
 
-class ModelTest : public testing::Test
+class ModelTest : public mztest::DeviceTest
 {
-protected:
-    void SetUp() override
-    {
-        if (!TestD3D::Ensure()) {
-            GTEST_SKIP() << "Direct3D is not available";
-        }
-    }
 };
-
-// Switches the working directory for one scope.
-class ScopedCurrentDirectory
-{
-public:
-    explicit ScopedCurrentDirectory(const std::filesystem::path& dir) : Saved(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(dir);
-    }
-    ~ScopedCurrentDirectory() { std::filesystem::current_path(Saved); }
-
-private:
-    std::filesystem::path Saved;
-};
-
-void WritePng(const std::string& path)
-{
-    const std::vector<uint8_t> png = mztest::WhitePng();
-    mztest::WriteBytes(path, png.data(), png.size());
-}
 
 // A model file with one material (base colour from `baseColor`, metallic-roughness from a file that
 // does not exist, no emissive texture, normal texture `normal`) and two nodes sharing one mesh.
@@ -259,8 +234,8 @@ TEST_F(ModelTest, DrawSubsetDrawsOnlyRangesThatExist)
 TEST_F(ModelTest, LoadBuildsNodesRootsAndMaterials)
 {
     TempDir dir("model");
-    WritePng(dir.File("tex/base.png"));
-    WritePng(dir.File("nrm.png"));
+    WriteWhitePng(dir.File("tex/base.png"));
+    WriteWhitePng(dir.File("nrm.png"));
     WriteTexturedModel(dir.File("m.gltf"), "tex/base.png", "nrm.png");
 
     MzModel model;
@@ -331,7 +306,7 @@ TEST_F(ModelTest, MissingAndUndecodableTexturesFallBackToWhite)
 TEST_F(ModelTest, BareFileNameFindsTexturesBesideIt)
 {
     TempDir dir("bare");
-    WritePng(dir.File("base.png"));
+    WriteWhitePng(dir.File("base.png"));
     WriteTexturedModel(dir.File("m.gltf"), "base.png", "base.png");
     ScopedCurrentDirectory cd(dir.Path);
     MzModel model;
