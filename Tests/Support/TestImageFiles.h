@@ -59,6 +59,19 @@ struct PngDesc
     bool srgb = false;               // add an sRGB chunk (perceptual intent)
 };
 
+// A 3×2 RGBA image with six different texels and alpha values from 0 to 255: channel order,
+// row order and alpha all show in the decoded bytes.
+inline PngDesc Rgba3x2()
+{
+    PngDesc s;
+    s.width = 3;
+    s.height = 2;
+    s.colourType = 6;
+    s.rows = { 255, 0, 0, 255,   0, 255, 0, 128,  0, 0, 255, 0,
+               10, 20, 30, 40,   50, 60, 70, 80,  90, 100, 110, 120 };
+    return s;
+}
+
 inline std::vector<uint8_t> MakePng(const PngDesc& desc)
 {
     std::vector<uint8_t> out = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };

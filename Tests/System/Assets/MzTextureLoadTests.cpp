@@ -17,16 +17,7 @@ class MzTextureLoad : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(TestD3D::Ensure()); }
 
-    static std::string Png3x2()
-    {
-        PngDesc s;
-        s.width = 3;
-        s.height = 2;
-        s.colourType = 6;
-        s.rows = { 255, 0, 0, 255,  0, 255, 0, 128,  0, 0, 255, 0,
-                   10, 20, 30, 40,  50, 60, 70, 80,  90, 100, 110, 120 };
-        return Write("load_3x2.png", MakePng(s));
-    }
+    static std::string Png3x2() { return Write("load_3x2.png", MakePng(Rgba3x2())); }
 
     static std::string Grey1x1()
     {

@@ -70,17 +70,6 @@ void ExpectInfo(const ImageInfo& info, size_t w, size_t h, size_t items, DXGI_FO
     EXPECT_EQ(info.Dimension, static_cast<uint32_t>(ImageDimension2D));
 }
 
-PngDesc Rgba3x2()
-{
-    PngDesc s;
-    s.width = 3;
-    s.height = 2;
-    s.colourType = 6;
-    s.rows = { 255, 0, 0, 255,   0, 255, 0, 128,  0, 0, 255, 0,
-               10, 20, 30, 40,   50, 60, 70, 80,  90, 100, 110, 120 };
-    return s;
-}
-
 TEST(WicReader, PngRgbaIsBgraWithoutConversion)
 {
     Loaded l;
