@@ -5,6 +5,26 @@
 
 using Microsoft::WRL::ComPtr;
 
+namespace
+{
+
+// A single-level RGBA32F 2D texture of the given size, bound as `bindFlags`.
+D3D11_TEXTURE2D_DESC FloatTextureDesc(UINT width, UINT height, UINT bindFlags)
+{
+    D3D11_TEXTURE2D_DESC td = {};
+    td.Width = width;
+    td.Height = height;
+    td.MipLevels = 1;
+    td.ArraySize = 1;
+    td.Format = DXGI_FORMAT_R32G32B32A32_FLOAT;
+    td.SampleDesc.Count = 1;
+    td.Usage = D3D11_USAGE_DEFAULT;
+    td.BindFlags = bindFlags;
+    return td;
+}
+
+} // namespace
+
 bool ShaderRig::Init(UINT width, UINT height)
 {
     m_width = width;
@@ -14,15 +34,7 @@ bool ShaderRig::Init(UINT width, UINT height)
                                  &m_dev, nullptr, &m_ctx)))
         return false;
 
-    D3D11_TEXTURE2D_DESC td = {};
-    td.Width = width;
-    td.Height = height;
-    td.MipLevels = 1;
-    td.ArraySize = 1;
-    td.Format = DXGI_FORMAT_R32G32B32A32_FLOAT;
-    td.SampleDesc.Count = 1;
-    td.Usage = D3D11_USAGE_DEFAULT;
-    td.BindFlags = D3D11_BIND_RENDER_TARGET;
+    D3D11_TEXTURE2D_DESC td = FloatTextureDesc(width, height, D3D11_BIND_RENDER_TARGET);
     if (FAILED(m_dev->CreateTexture2D(&td, nullptr, &m_color)) ||
         FAILED(m_dev->CreateRenderTargetView(m_color.Get(), nullptr, &m_rtv)))
         return false;
@@ -97,15 +109,7 @@ bool ShaderRig::SetTexture(UINT slot, UINT width, UINT height, const RigPixel* t
 {
     if (slot >= 4)
         return false;
-    D3D11_TEXTURE2D_DESC td = {};
-    td.Width = width;
-    td.Height = height;
-    td.MipLevels = 1;
-    td.ArraySize = 1;
-    td.Format = DXGI_FORMAT_R32G32B32A32_FLOAT;
-    td.SampleDesc.Count = 1;
-    td.Usage = D3D11_USAGE_DEFAULT;
-    td.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    const D3D11_TEXTURE2D_DESC td = FloatTextureDesc(width, height, D3D11_BIND_SHADER_RESOURCE);
     D3D11_SUBRESOURCE_DATA init = {texels, UINT(width * sizeof(RigPixel)), 0};
     ComPtr<ID3D11Texture2D> tex;
     m_srvs[slot].Reset();
