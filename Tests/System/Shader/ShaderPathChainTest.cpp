@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ShaderRig.h"
+#include "ShaderSurface.h"
 
 #include "Chain_ps.h"
 #include "Chain_vs.h"
@@ -35,17 +36,6 @@ struct CbObject
     float pad[3];
 };
 static_assert(sizeof(CbObject) == 96, "cbObject layout");
-
-struct CbCamera
-{
-    float mV[4][4];
-    float mP[4][4];
-    float camPos[3];
-    int fogEnable;
-    float fogColor[3];
-    float fogDensity;
-};
-static_assert(sizeof(CbCamera) == 160, "cbCamera layout");
 
 struct Vec4
 {
@@ -94,7 +84,7 @@ protected:
     {
         m_object.mode = mode;
         EXPECT_TRUE(m_rig.SetConstants(0, &m_object, sizeof(m_object)));
-        const float xy[6][2] = {{-1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+        const auto& xy = kViewportQuad;
         ChainVertex quad[6];
         for (int i = 0; i < 6; ++i)
             quad[i] = {{xy[i][0], xy[i][1], 0.5f}, {probe[0], probe[1], probe[2]}, {uv[0], uv[1]}};
@@ -118,7 +108,7 @@ protected:
 
     ShaderRig m_rig;
     CbObject m_object = {};
-    CbCamera m_camera = {};
+    TestCbCamera m_camera = {};
 };
 
 const float kProbes[][3] = {{0, 0, 0}, {1.5f, -2.0f, 0.75f}, {-10.0f, 4.0f, 25.0f}};

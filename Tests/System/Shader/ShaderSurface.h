@@ -65,11 +65,14 @@ struct TestCbSelect
     float pad[2];
 };
 
+// Clip-space x, y of two triangles covering the viewport, in drawing order.
+inline constexpr float kViewportQuad[6][2] = {{-1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+
 // Two triangles covering the viewport at depth z; the texture coordinate runs from (0, 0) at the top
 // left to (1, 1) at the bottom right; the other attributes are the same at every vertex.
 inline void SurfaceQuad(SurfaceVertex out[6], float z, const float normal[3], const float color[4], const float wPos[3])
 {
-    const float xy[6][2] = {{-1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+    const auto& xy = kViewportQuad;
     for (int i = 0; i < 6; ++i)
     {
         SurfaceVertex& v = out[i];
