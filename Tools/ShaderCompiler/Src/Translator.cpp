@@ -234,6 +234,14 @@ private:
         v.type = type;
         return v;
     }
+    // An aggregate (matrix, array, struct) of `type`, members still to be added.
+    Val AggVal(uint32_t type)
+    {
+        Val v;
+        v.kind = VK::Agg;
+        v.type = type;
+        return v;
+    }
     void Emit(uint32_t op, std::vector<IOp> dst, std::vector<IOp> src, uint32_t controls = 0)
     {
         IInst i;
@@ -484,9 +492,7 @@ Val Translator::ConstantVal(uint32_t id)
             for (size_t i = 2; i < c.w.size() && i - 2 < 4; ++i) r.imm[i - 2] = Get(c.w[i]).imm[0];
             return r;
         }
-        Val r;
-        r.kind = VK::Agg;
-        r.type = type;
+        Val r = AggVal(type);
         for (size_t i = 2; i < c.w.size(); ++i) r.members.push_back(Get(c.w[i]));
         return r;
     }
@@ -920,9 +926,7 @@ void Translator::Instruction(const SpirvInst& inst)
         uint32_t type = w.at(0);
         const SpirvType& t = T(type);
         if (inst.op == OpCompositeConstruct && t.kind != TypeKind::Vector) {
-            Val agg;
-            agg.kind = VK::Agg;
-            agg.type = type;
+            Val agg = AggVal(type);
             for (size_t i = 2; i < w.size(); ++i) agg.members.push_back(Get(w.at(i)));
             vals_[w.at(1)] = agg;
             return;
@@ -1109,9 +1113,7 @@ void Translator::Instruction(const SpirvInst& inst)
     case OpMatrixTimesMatrix: {
         Val a = Get(w.at(2)), b = Get(w.at(3));
         const SpirvType& rt = T(w.at(0));
-        Val agg;
-        agg.kind = VK::Agg;
-        agg.type = w.at(0);
+        Val agg = AggVal(w.at(0));
         for (int j = 0; j < int(rt.count); ++j) agg.members.push_back(MatTimesVec(a, ColumnOf(b, j), rt.elem));
         vals_[w.at(1)] = agg;
         return;
@@ -1119,9 +1121,7 @@ void Translator::Instruction(const SpirvInst& inst)
     case OpMatrixTimesScalar: {
         Val a = Get(w.at(2)), s = Get(w.at(3));
         const SpirvType& rt = T(w.at(0));
-        Val agg;
-        agg.kind = VK::Agg;
-        agg.type = w.at(0);
+        Val agg = AggVal(w.at(0));
         for (int j = 0; j < int(rt.count); ++j)
             agg.members.push_back(Op2(kOpMul, rt.elem, n_of(rt.elem), ColumnOf(a, j), s));
         vals_[w.at(1)] = agg;
@@ -1131,9 +1131,7 @@ void Translator::Instruction(const SpirvInst& inst)
         Val a = Get(w.at(2));
         const SpirvType& rt = T(w.at(0));
         int cols = int(rt.count), rows = n_of(rt.elem);
-        Val agg;
-        agg.kind = VK::Agg;
-        agg.type = w.at(0);
+        Val agg = AggVal(w.at(0));
         for (int j = 0; j < cols; ++j) {
             int v = NewVreg(rows);
             for (int i = 0; i < rows; ++i) MovInto(v, i, Comp(ColumnOf(a, i), j));
