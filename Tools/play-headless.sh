@@ -27,7 +27,9 @@ box=$(timeout 90 xdotool search --sync --onlyvisible --name '^確認$' 2>/dev/nu
 sleep 0.5
 import -window root "${shot%.png}-question.png" 2>/dev/null || true
 xdotool windowfocus --sync "$box" 2>/dev/null || true
-xdotool key --window "$box" Return
+# Keys go through XTEST to the focused window: sent with --window, the display was seen to keep
+# them held afterwards, and their auto-repeat reached the next Wine program on the same screen.
+xdotool key Return
 
 win=$(timeout 90 xdotool search --sync --onlyvisible --name "^${caption//./\\.}\$" 2>/dev/null | head -n 1)
 [ -n "$win" ] || fail "no game window with the caption \"$caption\""
@@ -47,7 +49,7 @@ if [ "$check" = "--check" ]; then
 fi
 
 xdotool windowfocus --sync "$win" 2>/dev/null || true
-xdotool key --window "$win" Escape
+xdotool key Escape
 for _ in $(seq 1 300); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
