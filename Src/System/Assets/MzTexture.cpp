@@ -2,19 +2,10 @@
 #include "System/Assets/MzTexture.h"
 
 #include "System/Core/MzDirect3D.h"
+#include "System/Core/MzSafeRelease.h"
 
 namespace
 {
-
-template <class T>
-void SafeRelease(T*& p)
-{
-    if (p)
-    {
-        p->Release();
-        p = nullptr;
-    }
-}
 
 // Readable forms of the typeless depth formats; anything else has none.
 DXGI_FORMAT DepthSrvFormat(DXGI_FORMAT f)
@@ -48,9 +39,9 @@ MzTexture::~MzTexture()
 
 void MzTexture::Release()
 {
-    SafeRelease(SRView);
-    SafeRelease(RTView);
-    SafeRelease(DSView);
+    MzSafeRelease(SRView);
+    MzSafeRelease(RTView);
+    MzSafeRelease(DSView);
     FilePath.clear();
 }
 

@@ -2,21 +2,13 @@
 #include "System/Core/MzDirect3D.h"
 
 #include "System/Assets/MzTexture.h"
+#include "System/Core/MzSafeRelease.h"
 
 namespace
 {
 
 PFN_D3D11_CREATE_DEVICE g_createDevice = &D3D11CreateDevice;
 
-template <class T>
-void SafeRelease(T*& p)
-{
-    if (p)
-    {
-        p->Release();
-        p = nullptr;
-    }
-}
 
 } // namespace
 
@@ -199,8 +191,8 @@ void MzDirect3D::Release()
         if (SUCCEEDED(SwapChain->GetFullscreenState(&fullscreen, nullptr)) && fullscreen)
             SwapChain->SetFullscreenState(FALSE, nullptr);
     }
-    SafeRelease(SwapChain);
-    SafeRelease(Factory);
-    SafeRelease(DeviceContext);
-    SafeRelease(Device);
+    MzSafeRelease(SwapChain);
+    MzSafeRelease(Factory);
+    MzSafeRelease(DeviceContext);
+    MzSafeRelease(Device);
 }

@@ -11,19 +11,10 @@
 #include "Support/TestD3D.h"
 #include "System/Assets/MzTexture.h"
 #include "System/Core/MzDirect3D.h"
+#include "System/Core/MzSafeRelease.h"
 
 namespace
 {
-
-template <class T>
-void SafeRelease(T*& p)
-{
-    if (p)
-    {
-        p->Release();
-        p = nullptr;
-    }
-}
 
 void ExpectEmpty(const MzDirect3D& d3d)
 {
@@ -79,8 +70,8 @@ TEST_F(MzDirect3DTest, FreshInitBindsDefaultPipeline)
     ctx->OMGetRenderTargets(1, &rtv, &dsv);
     EXPECT_EQ(rtv, d3d.BackBuffer->RTView);
     EXPECT_EQ(dsv, d3d.ZBuffer->DSView);
-    SafeRelease(rtv);
-    SafeRelease(dsv);
+    MzSafeRelease(rtv);
+    MzSafeRelease(dsv);
 
     UINT count = 1;
     D3D11_VIEWPORT vp = {};
@@ -105,7 +96,7 @@ TEST_F(MzDirect3DTest, FreshInitBindsDefaultPipeline)
     EXPECT_EQ(bd.RenderTarget[0].DestBlend, D3D11_BLEND_INV_SRC_ALPHA);
     EXPECT_EQ(factor[0] + factor[1] + factor[2] + factor[3], 0.0f);
     EXPECT_EQ(mask, 0xFFFFFFFFu);
-    SafeRelease(blend);
+    MzSafeRelease(blend);
 
     ID3D11DepthStencilState* ds = nullptr;
     UINT stencilRef = 99;
@@ -118,7 +109,7 @@ TEST_F(MzDirect3DTest, FreshInitBindsDefaultPipeline)
     EXPECT_EQ(dd.DepthFunc, D3D11_COMPARISON_LESS_EQUAL);
     EXPECT_FALSE(dd.StencilEnable);
     EXPECT_EQ(stencilRef, 0u);
-    SafeRelease(ds);
+    MzSafeRelease(ds);
 
     ID3D11RasterizerState* rs = nullptr;
     ctx->RSGetState(&rs);
@@ -128,7 +119,7 @@ TEST_F(MzDirect3DTest, FreshInitBindsDefaultPipeline)
     EXPECT_EQ(rd.CullMode, D3D11_CULL_NONE);
     EXPECT_EQ(rd.FillMode, D3D11_FILL_SOLID);
     EXPECT_TRUE(rd.DepthClipEnable);
-    SafeRelease(rs);
+    MzSafeRelease(rs);
 
     // Samplers at s0 (wrap) and s1 (clamp) on the vertex, pixel, geometry and compute stages.
     using GetSamplers = void (STDMETHODCALLTYPE ID3D11DeviceContext::*)(UINT, UINT, ID3D11SamplerState**);
@@ -148,7 +139,7 @@ TEST_F(MzDirect3DTest, FreshInitBindsDefaultPipeline)
             EXPECT_EQ(sd.AddressU, slot == 0 ? D3D11_TEXTURE_ADDRESS_WRAP : D3D11_TEXTURE_ADDRESS_CLAMP);
             EXPECT_EQ(sd.AddressW, sd.AddressU);
             EXPECT_EQ(sd.MaxLOD, FLT_MAX);
-            SafeRelease(s[slot]);
+            MzSafeRelease(s[slot]);
         }
     }
 
@@ -360,7 +351,7 @@ TEST_F(MzDirect3DTest, DrawVerticesWritesAndBindsPickedBuffer)
         EXPECT_EQ(bound, d3d.TempVertexBuffers[c.pool].Buffer) << c.count;
         EXPECT_EQ(stride, sizeof(Vertex));
         EXPECT_EQ(offset, 0u);
-        SafeRelease(bound);
+        MzSafeRelease(bound);
         D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
         ctx->IAGetPrimitiveTopology(&topology);
         EXPECT_EQ(topology, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
@@ -390,7 +381,7 @@ TEST_F(MzDirect3DTest, DrawVerticesSkipsWhenNoBufferIsLargeEnough)
         ctx->IAGetVertexBuffers(0, 1, &bound, &stride, &offset);
         EXPECT_EQ(bound, nullptr) << c.count;
         EXPECT_EQ(d3d.OverflowVertexBuffer.Buffer, nullptr) << c.count;
-        SafeRelease(bound);
+        MzSafeRelease(bound);
     }
 
     // An overflow buffer that cannot be made (no device to make it on) also skips the draw: the
@@ -405,7 +396,7 @@ TEST_F(MzDirect3DTest, DrawVerticesSkipsWhenNoBufferIsLargeEnough)
     EXPECT_EQ(bound, nullptr);
     EXPECT_EQ(d3d.OverflowVertexBuffer.Buffer, nullptr);
     EXPECT_EQ(d3d.OverflowVertexBuffer.BufSize, 0u);
-    SafeRelease(bound);
+    MzSafeRelease(bound);
 }
 
 TEST_F(MzDirect3DTest, ReleaseTwiceIsHarmless)
