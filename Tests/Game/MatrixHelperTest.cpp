@@ -151,7 +151,8 @@ TEST(AngleBetween, EqualDirectionsGiveZeroNotNaN)
     const float angle = AngleBetween(a, b);
     EXPECT_FALSE(std::isnan(angle));
     EXPECT_EQ(angle, 0.0f);
-    EXPECT_FALSE(angle >= 0.5f);   // the body-attack cone style comparison
+    EXPECT_FALSE(angle >= 0.5f);   // a ghost's turn toward the centre: no turn
+    EXPECT_TRUE(angle < 80.0f);    // the body-attack cone: a ghost exactly in line is inside it
 
     const float opposite = AngleBetween(a, Vector3(-a.x, 0.0f, -a.z));
     EXPECT_FALSE(std::isnan(opposite));

@@ -64,6 +64,11 @@ std::vector<MatrixCase> MatrixCases()
          Matrix::CreateOrthographicLH(1280.0f, 720.0f, 0.0f, 1.0f),
          {{0.0015625f, 0, 0, 0}, {0, 0.0027777778f, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}},
          0.0f},
+        // A depth range that does not start at 0: depth (z - near) / (far - near).
+        {"orthographic_near1_far11",
+         Matrix::CreateOrthographicLH(200.0f, 100.0f, 1.0f, 11.0f),
+         {{0.01f, 0, 0, 0}, {0, 0.02f, 0, 0}, {0, 0, 0.1f, 0}, {0, 0, -0.1f, 1}},
+         0.0f},
         // Title camera: eye (0, 10, 250) looking at (0, 40, 0), up +y.
         {"lookat_title_camera",
          Matrix::CreateLookAtLH(Vector3(0, 10, 250), Vector3(0, 40, 0), Vector3(0, 1, 0)),
@@ -361,6 +366,14 @@ TEST(MzMath, SlerpTakesTheShorterArc)
     const Quaternion expected = Quaternion::CreateFromAxisAngle(Vector3::UnitZ, 0.25f);
     EXPECT_NEAR(quarter.z, expected.z, 1e-6f);
     EXPECT_NEAR(quarter.w, expected.w, 1e-6f);
+
+    // q and -q are one rotation: blending them stays on it for every t (no pass through zero).
+    for (float t : {0.0f, 0.5f, 1.0f})
+    {
+        const Quaternion s = Quaternion::Slerp(a, Quaternion(-a.x, -a.y, -a.z, -a.w), t);
+        EXPECT_NEAR(s.y, a.y, 1e-6f) << "t = " << t;
+        EXPECT_NEAR(s.w, a.w, 1e-6f) << "t = " << t;
+    }
 
     // Equal inputs take the linear branch and return the input.
     const Quaternion same = Quaternion::Slerp(a, a, 0.3f);
