@@ -95,6 +95,7 @@ function(_mz_shader_deferred_setup)
     # The same programs through glslang's own SSA output, to run the OpPhi translation.
     mz_add_shader(Test_System_Shader ${hlsl}/Lights_ps.hlsl ps NAME LightsPhi_ps OPTIONS --glslang-only)
     mz_add_shader(Test_System_Shader ${hlsl}/Ops_ps.hlsl ps NAME OpsPhi_ps OPTIONS --glslang-only)
+    mz_add_shader(Test_System_Shader ${hlsl}/Mixed_ps.hlsl ps NAME MixedPhi_ps OPTIONS --glslang-only)
   endif()
   add_test(NAME ShaderCompiler_HostTests COMMAND ${MZ_SHADERC_TESTS})
   set_tests_properties(ShaderCompiler_HostTests PROPERTIES TIMEOUT 300)

@@ -1003,18 +1003,20 @@ void Translator::Instruction(const SpirvInst& inst)
         return;
     }
     case OpCompositeInsert: {
+        // Operands: the object to insert, then the composite it goes into.
         uint32_t type = w.at(0);
-        Val obj = Get(w.at(2));
-        Val comp = Get(w.at(3));
+        Val comp = Get(w.at(2));
+        Val obj = Get(w.at(3));
         if (w.size() != 5) Fail("OpCompositeInsert with nested indices is not supported");
         if (T(type).kind == TypeKind::Vector) {
             int n = n_of(type);
+            if (int(w.at(4)) >= n) Fail("vector component index out of range");
             int v = NewVreg(n);
             MovInto(v, 0, obj);
             MovInto(v, int(w.at(4)), comp);
             vals_[w.at(1)] = TempVal(v, n, type);
         } else {
-            Val agg = Get(w.at(2));
+            Val agg = obj;
             if (agg.kind != VK::Agg) Fail("OpCompositeInsert into an unsupported composite");
             agg.members.at(w.at(4)) = comp;
             vals_[w.at(1)] = agg;
@@ -2295,6 +2297,11 @@ void Translator::Run(TranslateResult& result)
         }
         if (inst.op == spv::OpFunctionEnd) {
             curFn = 0;
+            continue;
+        }
+        if (!curFn && inst.op == spv::OpUndef) {
+            // glslang puts undefined values (e.g. phi inputs on paths that never set them) at module scope.
+            Instruction(inst);
             continue;
         }
         if (curFn) {

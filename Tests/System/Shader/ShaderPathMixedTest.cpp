@@ -1,0 +1,221 @@
+// Conversions, per-component selects, packed block members, unsigned and boolean operands, and control
+// flow nested in loops over a block array, one mode at a time; each through both translations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "ShaderRig.h"
+
+#include "Basic_vs.h"
+#include "MixedPhi_ps.h"
+#include "Mixed_ps.h"
+
+namespace
+{
+
+struct MixedItem
+{
+    float dir[3];
+    float w;
+    float col[3];
+    float scale;
+};
+
+struct CbMixed
+{
+    float a[4];
+    float b[4];
+    int i[4];
+    unsigned u[4];
+    int mode;
+    float s;
+    float t[2];
+    float f;
+    float v[3];  // packed into the row of f
+    unsigned flag;
+    unsigned count;
+    float pad[2];
+    MixedItem items[8];
+};
+static_assert(offsetof(CbMixed, v) == 84 && offsetof(CbMixed, flag) == 96 && offsetof(CbMixed, items) == 112 &&
+                  sizeof(CbMixed) == 368,
+              "cbMixed layout");
+
+const D3D11_INPUT_ELEMENT_DESC kBasicLayout[] = {
+    {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+    {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0},
+};
+
+class ShaderPathMixed : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_rig.Init(1, 1)); }
+
+    void Expect(int mode, const CbMixed& in, RigPixel want, float tol)
+    {
+        CbMixed cb = in;
+        cb.mode = mode;
+        for (int phi = 0; phi < 2; ++phi)
+        {
+            ASSERT_EQ(S_OK, phi ? m_rig.SetProgram(RIG_BYTES(g_Basic_vs), RIG_BYTES(g_MixedPhi_ps), kBasicLayout, 2)
+                                : m_rig.SetProgram(RIG_BYTES(g_Basic_vs), RIG_BYTES(g_Mixed_ps), kBasicLayout, 2));
+            EXPECT_TRUE(m_rig.SetConstants(0, &cb, sizeof(cb)));
+            const float quad[6][7] = {{-1, -1, 0.5f, 0, 0, 0, 0}, {-1, 1, 0.5f, 0, 0, 0, 0}, {1, 1, 0.5f, 0, 0, 0, 0},
+                                      {-1, -1, 0.5f, 0, 0, 0, 0}, {1, 1, 0.5f, 0, 0, 0, 0},  {1, -1, 0.5f, 0, 0, 0, 0}};
+            m_rig.Clear({-7, -7, -7, -7}, 1.0f);
+            EXPECT_TRUE(m_rig.Draw(quad, sizeof(quad[0]), 6));
+            std::vector<RigPixel> out;
+            ASSERT_TRUE(m_rig.ReadColor(out));
+            ASSERT_FALSE(out.empty());
+            const RigPixel got = out[0];
+            EXPECT_NEAR(want.r, got.r, tol) << "mode " << mode << " phi " << phi;
+            EXPECT_NEAR(want.g, got.g, tol) << "mode " << mode << " phi " << phi;
+            EXPECT_NEAR(want.b, got.b, tol) << "mode " << mode << " phi " << phi;
+            EXPECT_NEAR(want.a, got.a, tol) << "mode " << mode << " phi " << phi;
+        }
+    }
+
+    ShaderRig m_rig;
+};
+
+} // namespace
+
+TEST_F(ShaderPathMixed, FloatToIntegerConversionsTruncate)
+{
+    CbMixed cb = {};
+    cb.a[0] = -2.7f;
+    cb.a[1] = 3.9f;
+    cb.a[2] = 7.6f;
+    cb.a[3] = 1.5f;
+    Expect(0, cb, {-2, 3, 7, -1.5f}, 0.0f);
+}
+
+TEST_F(ShaderPathMixed, ComparisonsPerComponent)
+{
+    CbMixed cb = {{1, -2, 3, 0.5f}, {0.5f, 1, 3, -1}, {3, 1, 3, -3}};
+    Expect(1, cb, {1, 2, 6, 0.5f}, 0.0f);
+    Expect(2, cb, {2, 1, 2, 0}, 0.0f);
+}
+
+TEST_F(ShaderPathMixed, SaturateMinMaxOnVectors)
+{
+    CbMixed cb = {{0.3f, -1, 3, 0.5f}, {0, 0, 2, -1}};
+    Expect(3, cb, {0.6f, 0, 23, -9.5f}, 1e-6f);
+}
+
+TEST_F(ShaderPathMixed, Float3PackedBehindAFloat)
+{
+    CbMixed cb = {};
+    cb.s = 0.5f;
+    cb.t[0] = 9;
+    cb.t[1] = 0.25f;
+    cb.f = 4;
+    cb.v[0] = 1;
+    cb.v[1] = 2;
+    cb.v[2] = 3;
+    Expect(4, cb, {0.5f, 1, 1.5f, 4.25f}, 0.0f);
+}
+
+TEST_F(ShaderPathMixed, BoolAndUnsignedOperands)
+{
+    CbMixed cb = {};
+    cb.u[0] = 17;
+    cb.u[1] = 5;
+    cb.u[2] = 64;
+    cb.count = 3;
+    cb.flag = 1;
+    Expect(5, cb, {1, 3, 2, 11}, 0.0f);
+    cb.flag = 0;
+    Expect(5, cb, {2, 3, 2, 11}, 0.0f);
+}
+
+TEST_F(ShaderPathMixed, NestedIfsInALoopOverBlockStructs)
+{
+    CbMixed cb = {};
+    cb.v[0] = 1;
+    cb.v[1] = 0.5f;
+    cb.v[2] = -2;
+    const MixedItem items[8] = {
+        {{1, 2, 3}, 0, {9, 9, 9}, 1},          // w 0: dot(dir, v) = 1 + 1 - 6 = -4 into y
+        {{0, 0, 0}, 2, {1, 2, 3}, 0.5f},        // adds (1, 2, 3)
+        {{0, 0, 0}, 1, {50, 50, 50}, -1},       // skipped by continue
+        {{2, 0, 1}, -1, {0, 0, 0}, 1},          // dot = 2 - 2 = 0
+        {{0, 0, 0}, 1, {4, 0.25f, 0}, 2},       // adds (8, 0.5, 0): x = 9
+        {{0, 0, 0}, 1, {100, 0, 0}, 1},         // x = 109
+        {{0, 4, 0}, 0, {0, 0, 0}, 1},           // y += 2
+        {{0, 0, 0}, 3, {1, 1, 1}, 1},           // adds 3
+    };
+    std::memcpy(cb.items, items, sizeof(items));
+    struct Case { unsigned count; float limit; RigPixel want; } cases[] = {
+        {0, 1000, {0, 0, 0, 0}},
+        {2, 1000, {1, -2, 3, 2}},
+        {5, 1000, {9, -1.5f, 3, 5}},
+        {8, 1000, {112, 3.5f, 6, 8}},
+        {8, 50, {109, -1.5f, 3, 5}},  // breaks at item 5
+    };
+    for (const Case& c : cases)
+    {
+        cb.count = c.count;
+        cb.s = c.limit;
+        Expect(6, cb, c.want, 1e-5f);
+    }
+}
+
+TEST_F(ShaderPathMixed, IntegerAbsSignAnyAll)
+{
+    CbMixed cb = {{-0.5f, 1, 2, 3}, {}, {-9, 0, 0, 0}};
+    Expect(7, cb, {9, -1, 0, 0}, 0.0f);
+    cb.a[0] = 2;
+    cb.i[2] = 4;
+    Expect(7, cb, {9, 1, 1, 1}, 0.0f);
+}
+
+TEST_F(ShaderPathMixed, RoundingAndLogarithms)
+{
+    CbMixed cb = {{2.3f, -1.5f, -3.7f, 0}, {std::exp(2.0f), 8, 0, 0}};
+    Expect(8, cb, {2, -1, -3, 5}, 2e-5f);
+}
+
+TEST_F(ShaderPathMixed, SignedAndUnsignedToFloat)
+{
+    CbMixed cb = {};
+    const int i[4] = {-3, 7, 0, -100};
+    const unsigned u[4] = {4, 8, 12, 4000000000u};
+    std::memcpy(cb.i, i, sizeof(i));
+    std::memcpy(cb.u, u, sizeof(u));
+    Expect(9, cb, {-1.5f + 1, 3.5f + 2, 3, float(-100) * 0.5f + float(4000000000u) * 0.25f}, 0.0f);
+}
+
+TEST_F(ShaderPathMixed, ReturnFromInsideALoop)
+{
+    CbMixed cb = {};
+    for (int k = 0; k < 8; ++k)
+    {
+        cb.items[k].w = float(k * 10);
+        cb.items[k].col[0] = float(k);
+        cb.items[k].col[1] = -float(k);
+        cb.items[k].col[2] = 0.5f;
+    }
+    cb.s = 30;
+    Expect(10, cb, {3, 3, -3, 0.5f}, 0.0f);
+    cb.s = 31;
+    Expect(10, cb, {-1, 0, 0, 0}, 0.0f);
+}
+
+TEST_F(ShaderPathMixed, IntegerMultiplyShiftMinMax)
+{
+    CbMixed cb = {{}, {}, {3, -4, 5, -7}};
+    Expect(11, cb, {-7, 12, -4, -2}, 0.0f);
+}
+
+TEST_F(ShaderPathMixed, NestedSelectsAndEarlyReturnsInAFunction)
+{
+    CbMixed cb = {{1, 1, 0, 0}, {-3, 20, 4, 0}};
+    Expect(12, cb, {1, -1, 10, 2}, 0.0f);
+    cb.a[1] = -1;
+    Expect(12, cb, {2, -1, 10, 2}, 0.0f);
+    cb.a[0] = 0;
+    Expect(12, cb, {3, -1, 10, 2}, 0.0f);
+}
