@@ -38,9 +38,11 @@ struct CbMixed
     unsigned count;
     float pad[2];
     MixedItem items[8];
+    float m1[4][4];    // row_major: register r holds row r
+    float m2cm[4][4];  // column-major: register j holds column j
 };
 static_assert(offsetof(CbMixed, v) == 84 && offsetof(CbMixed, flag) == 96 && offsetof(CbMixed, items) == 112 &&
-                  sizeof(CbMixed) == 368,
+                  offsetof(CbMixed, m1) == 368 && sizeof(CbMixed) == 496,
               "cbMixed layout");
 
 const D3D11_INPUT_ELEMENT_DESC kBasicLayout[] = {
@@ -218,4 +220,94 @@ TEST_F(ShaderPathMixed, NestedSelectsAndEarlyReturnsInAFunction)
     Expect(12, cb, {2, -1, 10, 2}, 0.0f);
     cb.a[0] = 0;
     Expect(12, cb, {3, -1, 10, 2}, 0.0f);
+}
+
+namespace
+{
+
+// Two distinct, non-symmetric matrices (m[row][column]) written into the block.
+void SetMatrices(CbMixed& cb, float m1[4][4], float m2[4][4])
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            m1[r][c] = 0.5f * r - 0.25f * c + (r == c ? 1.0f : 0.0f);
+            m2[r][c] = float((r * 3 + c * 5) % 7) - 2.0f;
+            cb.m1[r][c] = m1[r][c];
+            cb.m2cm[c][r] = m2[r][c];
+        }
+}
+
+} // namespace
+
+TEST_F(ShaderPathMixed, MatrixProductsAndTranspose)
+{
+    CbMixed cb = {{1, -2, 0.5f, 3}, {0.25f, 4, -1, 2}};
+    float m1[4][4], m2[4][4];
+    SetMatrices(cb, m1, m2);
+    float want13[4], want14[4];
+    for (int j = 0; j < 4; ++j)
+    {
+        float a = 0, b = 0, t = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            float m12 = 0, m21 = 0;  // (m1 m2)[i][j] and (m2 m1)[j][i]
+            for (int k = 0; k < 4; ++k)
+            {
+                m12 += m1[i][k] * m2[k][j];
+                m21 += m2[j][k] * m1[k][i];
+            }
+            a += cb.a[i] * m12;
+            b += m21 * cb.b[i];
+            t += cb.a[i] * m1[j][i];
+        }
+        want13[j] = a;
+        want14[j] = b + t * 2;
+    }
+    Expect(13, cb, {want13[0], want13[1], want13[2], want13[3]}, 1e-4f);
+    Expect(14, cb, {want14[0], want14[1], want14[2], want14[3]}, 1e-4f);
+}
+
+TEST_F(ShaderPathMixed, LocalMatrixFromRowsAndA3x3Cast)
+{
+    CbMixed cb = {{1, -2, 0.5f, 3}, {0.25f, 4, -1, 2}};
+    cb.t[0] = 2;
+    cb.t[1] = -0.5f;
+    cb.v[0] = 3;
+    cb.v[1] = 1;
+    cb.v[2] = -2;
+    float m1[4][4], m2[4][4];
+    SetMatrices(cb, m1, m2);
+    float want[4] = {0, 0, 0, 1};
+    for (int j = 0; j < 3; ++j)
+    {
+        want[j] = cb.t[0] * cb.a[j] + cb.t[1] * cb.b[j] + cb.t[1] * cb.v[j];
+        for (int i = 0; i < 3; ++i)
+            want[j] += m2[j][i] * cb.v[i];
+    }
+    Expect(15, cb, {want[0], want[1], want[2], want[3]}, 1e-5f);
+}
+
+TEST_F(ShaderPathMixed, LogicalAndOrNotAndAWhileWithTwoConditions)
+{
+    CbMixed cb = {};
+    for (int k = 0; k < 8; ++k)
+        cb.items[k].w = float(k);
+    struct Case { float ax, ay, az, aw, bx, s; unsigned flag; RigPixel want; } cases[] = {
+        {1, 1, 1, 1, 0, 3, 1, {1, 1, 0, 13}},
+        {1, -1, -1, 1, 0, 9, 0, {0, 1, 1, 8}},
+        {-1, 1, 0, -1, 2, 0, 1, {0, 1, 1, 0}},
+        {-1, -1, 1, 1, -2, 7, 1, {0, 0, 0, 17}},
+    };
+    for (const Case& c : cases)
+    {
+        cb.a[0] = c.ax;
+        cb.a[1] = c.ay;
+        cb.a[2] = c.az;
+        cb.a[3] = c.aw;
+        cb.b[0] = c.bx;
+        cb.s = c.s;
+        cb.flag = c.flag;
+        Expect(16, cb, c.want, 0.0f);
+    }
 }

@@ -23,6 +23,8 @@ cbuffer cbMixed : register(b0)
     uint g_Count;
     float2 g_MixedPad;
     Item g_Items[8];
+    row_major float4x4 g_M1;
+    float4x4 g_M2;
 };
 
 float Classify(float x)
@@ -90,5 +92,25 @@ float4 main(float4 pos : SV_Position) : SV_Target0
         r = float4(g_I.x * g_I.y + g_I.z, g_I.x << 2, g_I.w >> 1, min(g_I.x, g_I.w) + max(g_I.y, g_I.z));
     else if (g_Mode == 12)
         r = float4(g_A.x > 0 ? (g_A.y > 0 ? 1 : 2) : 3, Classify(g_B.x), Classify(g_B.y), Classify(g_B.z));
+    else if (g_Mode == 13)
+        r = mul(g_A, mul(g_M1, g_M2));
+    else if (g_Mode == 14)
+        r = mul(mul(g_M2, g_M1), g_B) + mul(g_A, transpose(g_M1)) * 2;
+    else if (g_Mode == 15)
+    {
+        float3x3 rows = float3x3(g_A.xyz, g_B.xyz, g_V);
+        r = float4(mul(g_T.xyy, rows), 0) + float4(mul((float3x3)g_M2, g_V), 1);
+    }
+    else if (g_Mode == 16)
+    {
+        int k = 0;
+        while (k < 8 && g_Items[k].w != g_S)
+            ++k;
+        float both = (g_A.x > 0 && g_A.y > 0) ? 1 : 0;
+        float either = (g_A.x > 0 || g_B.x > 0) ? 1 : 0;
+        r = float4(both, either, !(g_A.z > 0) ? 1 : 0, k);
+        if (g_Flag && g_A.w > 0)
+            r.w += 10;
+    }
     return r;
 }
