@@ -360,6 +360,10 @@ bool ParseSpirv(const std::vector<uint32_t>& words, SpirvModule& m, std::string&
             if (!need(1)) return false;
             m.names[w[0]] = SpirvString(w, 1);
             break;
+        case OpMemberName:
+            if (!need(2)) return false;
+            m.memberNames[w[0]][w[1]] = SpirvString(w, 2);
+            break;
         case OpExtInstImport:
             if (!need(1)) return false;
             if (SpirvString(w, 1) == "GLSL.std.450") m.glslStdSet = w[0];

@@ -103,6 +103,7 @@ struct SpirvModule {
     std::map<uint32_t, SpirvType> types;
     std::map<uint32_t, SpirvInst> constants;         // OpConstant*, result id -> instruction
     std::map<uint32_t, std::string> names;
+    std::map<uint32_t, std::map<uint32_t, std::string>> memberNames;   // struct -> member -> name
     std::map<uint32_t, std::map<uint32_t, std::vector<uint32_t>>> decorations;   // id -> decoration -> literals
     std::map<uint32_t, std::string> userSemantics;
     std::map<uint32_t, std::map<uint32_t, MemberLayout>> memberLayouts;           // struct -> member -> layout

@@ -206,7 +206,16 @@ private:
         }
         return 0;
     }
-    uint32_t TypeSize(uint32_t type, uint32_t matStride) const;
+    // Bytes a value of `type` spans in a constant buffer; rowMajor is the SPIR-V decoration of a matrix
+    // (HLSL's default column_major), whose rows are the stored vectors.
+    uint32_t TypeSize(uint32_t type, uint32_t matStride, bool rowMajor = false) const;
+    struct HlslLayout {
+        std::vector<uint32_t> offsets;
+        uint32_t size = 0;
+    };
+    mutable std::map<uint32_t, HlslLayout> hlslLayouts_;
+    const HlslLayout& HlslLayoutOf(uint32_t structType) const;
+    void CheckMemberOffset(uint32_t structType, uint32_t index, uint32_t offset) const;
 
     // ---- IR helpers
     int NewVreg(int comps, bool multi = false)
@@ -355,17 +364,19 @@ private:
     void Encode(const std::vector<std::pair<int, int>>& phys, uint32_t tempCount, TranslateResult& r);
 };
 
-uint32_t Translator::TypeSize(uint32_t type, uint32_t matStride) const
+uint32_t Translator::TypeSize(uint32_t type, uint32_t matStride, bool rowMajor) const
 {
     const SpirvType& t = T(type);
     switch (t.kind) {
     case TypeKind::Float: case TypeKind::Int: case TypeKind::Bool: return 4;
     case TypeKind::Vector: return 4 * t.count;
-    case TypeKind::Matrix: return matStride * (t.count - 1) + TypeSize(t.elem, 16);
+    case TypeKind::Matrix:
+        if (rowMajor) return matStride * uint32_t(Comps(t.elem) - 1) + 4 * t.count;
+        return matStride * (t.count - 1) + TypeSize(t.elem, 16);
     case TypeKind::Array: {
         auto s = m_.arrayStrides.find(type);
         uint32_t stride = s != m_.arrayStrides.end() ? s->second : 16;
-        return t.count ? stride * (t.count - 1) + TypeSize(t.elem, matStride) : 0;
+        return t.count ? stride * (t.count - 1) + TypeSize(t.elem, matStride, rowMajor) : 0;
     }
     case TypeKind::Struct: {
         uint32_t end = 0;
@@ -373,12 +384,77 @@ uint32_t Translator::TypeSize(uint32_t type, uint32_t matStride) const
         for (size_t i = 0; i < t.members.size(); ++i) {
             MemberLayout ml;
             if (lay != m_.memberLayouts.end() && lay->second.count(uint32_t(i))) ml = lay->second.at(uint32_t(i));
-            end = std::max(end, ml.offset + TypeSize(t.members[i], ml.matrixStride ? ml.matrixStride : 16));
+            end = std::max(end, ml.offset + TypeSize(t.members[i], ml.matrixStride ? ml.matrixStride : 16, ml.rowMajor));
         }
         return end;
     }
     default: Fail("type without a size in a constant buffer");
     }
+}
+
+// glslang starts a member after an array, struct or matrix on a new 16-byte row, where HLSL's packing puts
+// a scalar or vector that fits into the unused tail of that row. Offsets of the members by HLSL's rules
+// (from the start of the struct) and the struct's size; a member read where the two rules disagree would
+// silently differ from a CPU mirror written by the HLSL rules, so reading one is refused.
+const Translator::HlslLayout& Translator::HlslLayoutOf(uint32_t structType) const
+{
+    auto done = hlslLayouts_.find(structType);
+    if (done != hlslLayouts_.end()) return done->second;
+    const SpirvType& t = T(structType);
+    auto lay = m_.memberLayouts.find(structType);
+    HlslLayout out;
+    uint32_t cursor = 0;
+    for (size_t i = 0; i < t.members.size(); ++i) {
+        MemberLayout ml;
+        if (lay != m_.memberLayouts.end() && lay->second.count(uint32_t(i))) ml = lay->second.at(uint32_t(i));
+        uint32_t mt = t.members[i];
+        const SpirvType& m = T(mt);
+        uint32_t start = cursor, size = 0;
+        if (m.kind == TypeKind::Float || m.kind == TypeKind::Int || m.kind == TypeKind::Bool || m.kind == TypeKind::Vector) {
+            size = 4 * uint32_t(Comps(mt));
+            if (start % 16 + size > 16) start = (start + 15) / 16 * 16;
+        } else {
+            start = (start + 15) / 16 * 16;
+            uint32_t elem = mt;
+            while (T(elem).kind == TypeKind::Array) {
+                auto st = m_.arrayStrides.find(elem);
+                uint32_t s = st != m_.arrayStrides.end() ? st->second : 16;
+                size += s * (T(elem).count ? T(elem).count - 1 : 0);
+                elem = T(elem).elem;
+            }
+            if (T(elem).kind == TypeKind::Struct) size += HlslLayoutOf(elem).size;
+            else size += TypeSize(elem, ml.matrixStride ? ml.matrixStride : 16, ml.rowMajor);
+        }
+        out.offsets.push_back(start);
+        cursor = start + size;
+    }
+    out.size = cursor;
+    return hlslLayouts_[structType] = out;
+}
+
+void Translator::CheckMemberOffset(uint32_t structType, uint32_t index, uint32_t offset) const
+{
+    const HlslLayout& l = HlslLayoutOf(structType);
+    if (index >= l.offsets.size() || l.offsets[index] == offset) return;
+    auto lay = m_.memberLayouts.find(structType);
+    auto offsetOf = [&](uint32_t i) {
+        return lay != m_.memberLayouts.end() && lay->second.count(i) ? lay->second.at(i).offset : 0u;
+    };
+    auto nameOf = [&](uint32_t i) {
+        std::string name = m_.names.count(structType) ? m_.names.at(structType) : "struct";
+        auto mn = m_.memberNames.find(structType);
+        name += ".";
+        name += mn != m_.memberNames.end() && mn->second.count(i) ? mn->second.at(i) : std::to_string(i);
+        return name;
+    };
+    // The first member out of place is the one to pad before; everything after it moves with it.
+    uint32_t first = 0;
+    while (first < index && l.offsets[first] == offsetOf(first)) ++first;
+    std::string msg = "constant-buffer member " + nameOf(first) + " is at byte " + std::to_string(offsetOf(first)) +
+                      " here but at byte " + std::to_string(l.offsets[first]) +
+                      " by HLSL's packing (in the tail of the array, struct or matrix before it)";
+    if (first != index) msg += ", and so is " + nameOf(index) + ", which the shader reads";
+    Fail(msg + ": pad that array, struct or matrix to a whole 16-byte row, or start the member on a new row");
 }
 
 IOp Translator::Src(const Val& v, int lanes)
@@ -541,6 +617,7 @@ Val Translator::Extract(const Val& base, uint32_t index)
             auto lay = m_.memberLayouts.find(base.type);
             if (lay != m_.memberLayouts.end() && lay->second.count(index)) ml = lay->second.at(index);
             if (index >= t.members.size()) Fail("struct member index out of range");
+            CheckMemberOffset(base.type, index, ml.offset);
             return LoadCb(base.reg, t.members[index], base.offset + ml.offset, base.relVreg, base.relComp,
                           ml.matrixStride ? ml.matrixStride : 16, ml.rowMajor);
         }
@@ -724,6 +801,7 @@ void Translator::AccessChain(const SpirvInst& inst)
                 MemberLayout ml;
                 auto lay = m_.memberLayouts.find(cur);
                 if (lay != m_.memberLayouts.end() && lay->second.count(idx)) ml = lay->second.at(idx);
+                CheckMemberOffset(cur, idx, ml.offset);
                 p.offset += ml.offset;
                 p.matStride = ml.matrixStride ? ml.matrixStride : 16;
                 p.rowMajor = ml.rowMajor;

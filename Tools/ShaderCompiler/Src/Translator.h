@@ -3,7 +3,7 @@
 // break/continue, OpPhi), float/int/bool scalar and vector arithmetic, comparisons, selects, conversions,
 // composites and shuffles, dot and matrix products, the common GLSL.std.450 functions, constant-buffer
 // loads with constant and dynamic indices, Texture2D sampling, discard, and the signatures.
-// Not implemented (reported as errors naming the opcode): switch, function calls, indexable temporaries
+// Not implemented (reported as errors naming the opcode): function calls, indexable temporaries
 // (dynamically indexed local arrays), images other than sampled textures, geometry/tessellation/compute.
 #pragma once
 

@@ -204,6 +204,24 @@ TEST(ShaderCompilerTool, SyntaxErrorFails)
     EXPECT_TRUE(r.header.empty());
 }
 
+TEST(ShaderCompilerTool, MemberPackedDifferentlyFromHlslIsRefusedWhenRead)
+{
+    // HLSL packs g_after into the last row of the 36-byte struct (byte 36); glslang starts it at 48.
+    const char* head = R"(
+struct Material { float4 color; float3 emissive; float metallic; float roughness; };
+cbuffer cbMaterial : register(b1) { Material g_material; float g_after; float3 g_pad; };
+)";
+    ToolRun r = Compile("Packing", "ps", std::string(head) + "float4 main() : SV_Target { return g_after; }\n");
+    EXPECT_NE(0, r.exitCode);
+    EXPECT_NE(std::string::npos, r.errors.find("g_after")) << r.errors;
+    EXPECT_NE(std::string::npos, r.errors.find("36")) << r.errors;
+    EXPECT_TRUE(r.header.empty());
+    // Members that both rules place alike are read as usual.
+    ToolRun ok = Compile("Packing", "ps",
+                         std::string(head) + "float4 main() : SV_Target { return g_material.color * g_material.roughness; }\n");
+    EXPECT_EQ(0, ok.exitCode) << ok.errors;
+}
+
 TEST(ShaderCompilerTool, DynamicIndexDeclaresADynamicallyIndexedBuffer)
 {
     const char* src = R"(
