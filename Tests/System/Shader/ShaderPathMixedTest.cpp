@@ -1,5 +1,6 @@
-// Conversions, per-component selects, packed block members, unsigned and boolean operands, and control
-// flow nested in loops over a block array, one mode at a time; each through both translations.
+// Conversions, per-component selects, packed block members, unsigned and boolean operands, matrix products
+// and control flow nested in loops over a block array, one mode at a time, each through both translations;
+// and a four-component vertex position fed from three stored components.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,9 +9,11 @@
 
 #include "ShaderRig.h"
 
+#include "Basic_ps.h"
 #include "Basic_vs.h"
 #include "MixedPhi_ps.h"
 #include "Mixed_ps.h"
+#include "Position4_vs.h"
 
 namespace
 {
@@ -309,5 +312,25 @@ TEST_F(ShaderPathMixed, LogicalAndOrNotAndAWhileWithTwoConditions)
         cb.s = c.s;
         cb.flag = c.flag;
         Expect(16, cb, c.want, 0.0f);
+    }
+}
+
+TEST(ShaderPathPosition, FourComponentPositionFromThreeStoredGetsWOne)
+{
+    ShaderRig rig;
+    ASSERT_TRUE(rig.Init(2, 2));
+    ASSERT_EQ(S_OK, rig.SetProgram(RIG_BYTES(g_Position4_vs), RIG_BYTES(g_Basic_ps), kBasicLayout, 2));
+    const float quad[6][7] = {{-1, -1, 0.5f, 0.25f, 0.5f, 0.75f, 9}, {-1, 1, 0.5f, 0.25f, 0.5f, 0.75f, 9},
+                              {1, 1, 0.5f, 0.25f, 0.5f, 0.75f, 9},   {-1, -1, 0.5f, 0.25f, 0.5f, 0.75f, 9},
+                              {1, 1, 0.5f, 0.25f, 0.5f, 0.75f, 9},   {1, -1, 0.5f, 0.25f, 0.5f, 0.75f, 9}};
+    rig.Clear({0, 0, 0, 0}, 1.0f);
+    ASSERT_TRUE(rig.Draw(quad, sizeof(quad[0]), 6));
+    std::vector<RigPixel> out;
+    ASSERT_TRUE(rig.ReadColor(out));
+    for (const RigPixel& p : out)
+    {
+        EXPECT_FLOAT_EQ(0.25f, p.r);
+        EXPECT_FLOAT_EQ(0.75f, p.b);
+        EXPECT_FLOAT_EQ(1.0f, p.a);
     }
 }
