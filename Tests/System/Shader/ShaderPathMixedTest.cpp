@@ -315,6 +315,23 @@ TEST_F(ShaderPathMixed, LogicalAndOrNotAndAWhileWithTwoConditions)
     }
 }
 
+TEST_F(ShaderPathMixed, VectorComponentsByRunTimeIndex)
+{
+    for (int count : {0, 2, 4})
+        for (int pick : {0, 3})
+        {
+            CbMixed cb = {{1, 2, 3, 4}, {0.5f, -1, 2, 0.25f}, {count, pick, 0, 0}};
+            float s = 0, v[4];
+            std::memcpy(v, cb.b, sizeof(v));
+            for (int k = 0; k < count; ++k)
+            {
+                s += cb.a[k] * float(k + 1);
+                v[k] += v[3 - k] * 10;
+            }
+            Expect(17, cb, {s, v[0], v[1] + v[2] * 100, v[pick]}, 1e-4f);
+        }
+}
+
 TEST(ShaderPathPosition, FourComponentPositionFromThreeStoredGetsWOne)
 {
     ShaderRig rig;

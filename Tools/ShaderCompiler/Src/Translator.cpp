@@ -104,6 +104,10 @@ struct Ptr {
     int reg = 0;
     int compOffset = 0;
     bool isOutputDepth = false;
+    // A component of a vector chosen at run time: the vector (at offset / compOffset) and the index.
+    int dynVreg = -1;
+    uint8_t dynComp = 0;
+    uint32_t dynVecType = 0;
     // UniformConstant
     uint32_t var = 0;
 };
@@ -318,6 +322,17 @@ private:
     }
     Val Comp(const Val& v, int k) const;
     Val Materialize(const Val& v);
+    Val SelectComponent(const Val& vec, const Val& index, uint32_t scalarType);
+    void InsertComponent(int vreg, int n, const Val& index, const Val& value);
+    Val DynIndex(const Ptr& p) const
+    {
+        Val v;
+        v.kind = VK::Temp;
+        v.vreg = p.dynVreg;
+        v.n = 1;
+        v.c[0] = p.dynComp;
+        return v;
+    }
     void MovInto(int vreg, int first, const Val& v);
 
     // ---- SPIR-V
@@ -522,6 +537,31 @@ Val Translator::Materialize(const Val& v)
 void Translator::MovInto(int vreg, int first, const Val& v)
 {
     Emit(kOpMov, {DstTemp(vreg, v.n, first)}, {Src(v, v.n)});
+}
+
+// vec[index] with the index known only at run time: a chain of selects (an index out of range gives
+// component 0).
+Val Translator::SelectComponent(const Val& vec, const Val& index, uint32_t scalarType)
+{
+    Val r = Comp(vec, 0);
+    for (int k = 1; k < vec.n; ++k) {
+        Val eq = Op2(kOpIeq, 0, 1, index, ImmU(uint32_t(k)));
+        r = Op3(kOpMovc, scalarType, 1, eq, Comp(vec, k), r);
+    }
+    if (r.kind != VK::Temp) r = Materialize(r);
+    r.type = scalarType;
+    return r;
+}
+
+// vreg[index] = value with the index known only at run time (an index out of range changes nothing).
+void Translator::InsertComponent(int vreg, int n, const Val& index, const Val& value)
+{
+    for (int k = 0; k < n; ++k) {
+        Val eq = Op2(kOpIeq, 0, 1, index, ImmU(uint32_t(k)));
+        Val old = TempVal(vreg, 1, 0);
+        old.c[0] = uint8_t(k);
+        Emit(kOpMovc, {DstTemp(vreg, 1, k)}, {Src(eq, 1), Src(value, 1), Src(old, 1)});
+    }
 }
 
 Val& Translator::Get(uint32_t id)
@@ -847,16 +887,31 @@ void Translator::AccessChain(const SpirvInst& inst)
                 }
                 cur = t.elem;
             } else if (t.kind == TypeKind::Vector) {
-                if (!isConst) Fail("dynamic index into a vector in a constant buffer");
-                p.offset += 4 * idx;
+                if (isConst) {
+                    p.offset += 4 * idx;
+                } else {
+                    Val index = Get(idxId);
+                    if (index.kind != VK::Temp) index = Materialize(index);
+                    p.dynVreg = index.vreg;
+                    p.dynComp = index.c[0];
+                    p.dynVecType = cur;
+                }
                 cur = t.elem;
             } else {
                 Fail("access chain into a scalar");
             }
         } else if (p.storage == spv::Function || p.storage == spv::Input || p.storage == spv::Output) {
             if (t.kind != TypeKind::Vector) Fail("access chain into a local or I/O variable that is not a vector");
-            if (!isConst) Fail("dynamic index into a vector variable");
-            p.compOffset += int(idx);
+            if (isConst) {
+                p.compOffset += int(idx);
+            } else {
+                if (p.storage == spv::Output) Fail("dynamic index into an output vector");
+                Val index = Get(idxId);
+                if (index.kind != VK::Temp) index = Materialize(index);
+                p.dynVreg = index.vreg;
+                p.dynComp = index.c[0];
+                p.dynVecType = cur;
+            }
             cur = t.elem;
         } else {
             Fail("access chain into an unsupported storage class");
@@ -878,6 +933,11 @@ void Translator::Load(const SpirvInst& inst)
     const Ptr& p = it->second;
     switch (p.storage) {
     case spv::Uniform: {
+        if (p.dynVreg >= 0) {
+            Val vec = LoadCb(p.slot, p.dynVecType, p.offset, p.relVreg, p.relComp, 16, false);
+            vals_[id] = SelectComponent(vec, DynIndex(p), type);
+            break;
+        }
         Val v = LoadCb(p.slot, type, p.offset, p.relVreg, p.relComp, p.matStride, p.rowMajor);
         vals_[id] = v;
         break;
@@ -904,11 +964,23 @@ void Translator::Load(const SpirvInst& inst)
         v.n = Comps(type);
         for (int k = 0; k < 4; ++k) v.c[k] = uint8_t(std::min(3, p.compOffset + k));
         io.used = true;
+        if (p.dynVreg >= 0) {
+            v.n = Comps(p.dynVecType);
+            v.type = p.dynVecType;
+            vals_[id] = SelectComponent(v, DynIndex(p), type);
+            break;
+        }
         vals_[id] = v;
         break;
     }
     case spv::Function: {
         // Copy: the variable may be assigned again while the loaded value is still in use.
+        if (p.dynVreg >= 0) {
+            Val vec = TempVal(p.vreg, Comps(p.dynVecType), p.dynVecType);
+            for (int k = 0; k < 4; ++k) vec.c[k] = uint8_t(std::min(3, p.compOffset + k));
+            vals_[id] = SelectComponent(vec, DynIndex(p), type);
+            break;
+        }
         int n = Comps(type);
         Val src = TempVal(p.vreg, n, type);
         for (int k = 0; k < 4; ++k) src.c[k] = uint8_t(std::min(3, p.compOffset + k));
@@ -929,7 +1001,10 @@ void Translator::Store(const SpirvInst& inst)
     const Ptr& p = it->second;
     Val v = Get(inst.w.at(1));
     if (v.kind == VK::Agg || v.kind == VK::CbAgg) Fail("store of a composite that is not a vector");
-    if (p.storage == spv::Function) {
+    if (p.storage == spv::Function && p.dynVreg >= 0) {
+        if (p.compOffset != 0) Fail("internal: dynamic index into a part of a vector");
+        InsertComponent(p.vreg, Comps(p.dynVecType), DynIndex(p), v);
+    } else if (p.storage == spv::Function) {
         MovInto(p.vreg, p.compOffset, v);
     } else if (p.storage == spv::Output) {
         if (p.isOutputDepth) Fail("SV_Depth output is not supported");
@@ -1078,6 +1153,17 @@ void Translator::Instruction(const SpirvInst& inst)
         r.n = n;
         r.type = type;
         vals_[w.at(1)] = r;
+        return;
+    }
+    case OpVectorExtractDynamic:
+        vals_[w.at(1)] = SelectComponent(Get(w.at(2)), Get(w.at(3)), w.at(0));
+        return;
+    case OpVectorInsertDynamic: {
+        int n = n_of(w.at(0));
+        int v = NewVreg(n);
+        MovInto(v, 0, Get(w.at(2)));
+        InsertComponent(v, n, Get(w.at(4)), Get(w.at(3)));
+        vals_[w.at(1)] = TempVal(v, n, w.at(0));
         return;
     }
     case OpCompositeInsert: {

@@ -112,5 +112,17 @@ float4 main(float4 pos : SV_Position) : SV_Target0
         if (g_Flag && g_A.w > 0)
             r.w += 10;
     }
+    else if (g_Mode == 17)
+    {
+        // Vector components chosen by a loop counter: from the block, from a local and into a local.
+        float s = 0;
+        float4 v = g_B;
+        for (int k = 0; k < g_I.x; ++k)
+        {
+            s += g_A[k] * (k + 1);
+            v[k] += v[3 - k] * 10;
+        }
+        r = float4(s, v.x, v.y + v.z * 100, v[g_I.y]);
+    }
     return r;
 }
