@@ -17,11 +17,6 @@ struct BasicVertex
     float r, g, b, a;
 };
 
-const D3D11_INPUT_ELEMENT_DESC kBasicLayout[] = {
-    {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
-    {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0},
-};
-
 // Two triangles covering the whole viewport at depth z with one colour.
 void FullQuad(BasicVertex out[6], float z, float r, float g, float b, float a)
 {

@@ -48,11 +48,6 @@ static_assert(offsetof(CbMixed, v) == 84 && offsetof(CbMixed, flag) == 96 && off
                   offsetof(CbMixed, m1) == 368 && sizeof(CbMixed) == 496,
               "cbMixed layout");
 
-const D3D11_INPUT_ELEMENT_DESC kBasicLayout[] = {
-    {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
-    {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0},
-};
-
 class ShaderPathMixed : public ::testing::Test
 {
 protected:
@@ -66,19 +61,9 @@ protected:
         {
             ASSERT_EQ(S_OK, phi ? m_rig.SetProgram(RIG_BYTES(g_Basic_vs), RIG_BYTES(g_MixedPhi_ps), kBasicLayout, 2)
                                 : m_rig.SetProgram(RIG_BYTES(g_Basic_vs), RIG_BYTES(g_Mixed_ps), kBasicLayout, 2));
-            EXPECT_TRUE(m_rig.SetConstants(0, &cb, sizeof(cb)));
-            const float quad[6][7] = {{-1, -1, 0.5f, 0, 0, 0, 0}, {-1, 1, 0.5f, 0, 0, 0, 0}, {1, 1, 0.5f, 0, 0, 0, 0},
-                                      {-1, -1, 0.5f, 0, 0, 0, 0}, {1, 1, 0.5f, 0, 0, 0, 0},  {1, -1, 0.5f, 0, 0, 0, 0}};
-            m_rig.Clear({-7, -7, -7, -7}, 1.0f);
-            EXPECT_TRUE(m_rig.Draw(quad, sizeof(quad[0]), 6));
-            std::vector<RigPixel> out;
-            ASSERT_TRUE(m_rig.ReadColor(out));
-            ASSERT_FALSE(out.empty());
-            const RigPixel got = out[0];
-            EXPECT_NEAR(want.r, got.r, tol) << "mode " << mode << " phi " << phi;
-            EXPECT_NEAR(want.g, got.g, tol) << "mode " << mode << " phi " << phi;
-            EXPECT_NEAR(want.b, got.b, tol) << "mode " << mode << " phi " << phi;
-            EXPECT_NEAR(want.a, got.a, tol) << "mode " << mode << " phi " << phi;
+            RigPixel got = {};
+            ASSERT_TRUE(m_rig.DrawConstantQuad(&cb, sizeof(cb), got));
+            ExpectPixelNear(want, got, tol, "mode " + std::to_string(mode) + " phi " + std::to_string(phi));
         }
     }
 

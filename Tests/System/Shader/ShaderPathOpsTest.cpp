@@ -24,23 +24,6 @@ struct CbOps
     float columnMajor[16];  // register j holds column j
 };
 
-const D3D11_INPUT_ELEMENT_DESC kBasicLayout[] = {
-    {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
-    {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0},
-};
-
-RigPixel DrawOps(ShaderRig& rig, const CbOps& cb)
-{
-    EXPECT_TRUE(rig.SetConstants(0, &cb, sizeof(cb)));
-    const float quad[6][7] = {{-1, -1, 0.5f, 0, 0, 0, 0}, {-1, 1, 0.5f, 0, 0, 0, 0}, {1, 1, 0.5f, 0, 0, 0, 0},
-                              {-1, -1, 0.5f, 0, 0, 0, 0}, {1, 1, 0.5f, 0, 0, 0, 0},  {1, -1, 0.5f, 0, 0, 0, 0}};
-    rig.Clear({-7, -7, -7, -7}, 1.0f);
-    EXPECT_TRUE(rig.Draw(quad, sizeof(quad[0]), 6));
-    std::vector<RigPixel> out;
-    EXPECT_TRUE(rig.ReadColor(out));
-    return out.empty() ? RigPixel{} : out[0];
-}
-
 float Frac(float x) { return x - std::floor(x); }
 
 class ShaderPathOps : public ::testing::Test
@@ -59,11 +42,9 @@ protected:
         {
             ASSERT_EQ(S_OK, phi ? m_rig.SetProgram(RIG_BYTES(g_Basic_vs), RIG_BYTES(g_OpsPhi_ps), kBasicLayout, 2)
                                 : m_rig.SetProgram(RIG_BYTES(g_Basic_vs), RIG_BYTES(g_Ops_ps), kBasicLayout, 2));
-            RigPixel got = DrawOps(m_rig, cb);
-            EXPECT_NEAR(want.r, got.r, tol) << "mode " << mode << " phi " << phi;
-            EXPECT_NEAR(want.g, got.g, tol) << "mode " << mode << " phi " << phi;
-            EXPECT_NEAR(want.b, got.b, tol) << "mode " << mode << " phi " << phi;
-            EXPECT_NEAR(want.a, got.a, tol) << "mode " << mode << " phi " << phi;
+            RigPixel got = {};
+            ASSERT_TRUE(m_rig.DrawConstantQuad(&cb, sizeof(cb), got));
+            ExpectPixelNear(want, got, tol, "mode " + std::to_string(mode) + " phi " + std::to_string(phi));
         }
     }
     ShaderRig m_rig;

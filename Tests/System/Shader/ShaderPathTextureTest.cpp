@@ -64,10 +64,7 @@ TEST(ShaderPathTextures, EachOfThreeTexturesAndTheirCombination)
                             : mode == 3 ? RigPixel{b.r * color[0] + e.r * m.b - m.g, b.g * color[1] + e.g * m.b - m.g,
                                                    b.b * color[2] + e.b * m.b - m.g, b.a * color[3] + e.a * m.b - m.g}
                                         : RigPixel{b.r + m.r, b.g + m.g, b.b + m.b, b.a + m.a};  // SampleLevel, SampleBias
-            EXPECT_NEAR(want.r, out[i].r, 1e-6f) << "mode " << mode << " pixel " << i;
-            EXPECT_NEAR(want.g, out[i].g, 1e-6f) << "mode " << mode << " pixel " << i;
-            EXPECT_NEAR(want.b, out[i].b, 1e-6f) << "mode " << mode << " pixel " << i;
-            EXPECT_NEAR(want.a, out[i].a, 1e-6f) << "mode " << mode << " pixel " << i;
+            ExpectPixelNear(want, out[i], 1e-6f, "mode " + std::to_string(mode) + " pixel " + std::to_string(i));
         }
     }
 }

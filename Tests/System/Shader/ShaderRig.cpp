@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 using Microsoft::WRL::ComPtr;
 
 namespace
@@ -203,4 +205,28 @@ bool ShaderRig::ReadDepth(std::vector<float>& out)
     out.resize(bytes.size() / 4);
     std::memcpy(out.data(), bytes.data(), bytes.size());
     return true;
+}
+
+bool ShaderRig::DrawConstantQuad(const void* constants, UINT size, RigPixel& out)
+{
+    if (!SetConstants(0, constants, size))
+        return false;
+    const float quad[6][7] = {{-1, -1, 0.5f, 0, 0, 0, 0}, {-1, 1, 0.5f, 0, 0, 0, 0}, {1, 1, 0.5f, 0, 0, 0, 0},
+                              {-1, -1, 0.5f, 0, 0, 0, 0}, {1, 1, 0.5f, 0, 0, 0, 0},  {1, -1, 0.5f, 0, 0, 0, 0}};
+    Clear({-7, -7, -7, -7}, 1.0f);
+    if (!Draw(quad, sizeof(quad[0]), 6))
+        return false;
+    std::vector<RigPixel> pixels;
+    if (!ReadColor(pixels) || pixels.empty())
+        return false;
+    out = pixels[0];
+    return true;
+}
+
+void ExpectPixelNear(const RigPixel& want, const RigPixel& got, float tol, const std::string& where)
+{
+    EXPECT_NEAR(want.r, got.r, tol) << where;
+    EXPECT_NEAR(want.g, got.g, tol) << where;
+    EXPECT_NEAR(want.b, got.b, tol) << where;
+    EXPECT_NEAR(want.a, got.a, tol) << where;
 }

@@ -7,12 +7,22 @@
 #include <wrl/client.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 struct RigPixel
 {
     float r, g, b, a;
 };
+
+// Input layout of the basic test vertex: a position and a colour (7 floats).
+inline const D3D11_INPUT_ELEMENT_DESC kBasicLayout[] = {
+    {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+    {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0},
+};
+
+// One EXPECT_NEAR per channel; `where` names the case in the failure message.
+void ExpectPixelNear(const RigPixel& want, const RigPixel& got, float tol, const std::string& where);
 
 class ShaderRig
 {
@@ -39,6 +49,9 @@ public:
     bool Draw(const void* vertices, UINT stride, UINT count);
 
     bool ReadColor(std::vector<RigPixel>& out);
+    // Uploads `constants` to b0, clears to (-7, -7, -7, -7), covers the whole target with basic vertices
+    // at depth 0.5 and reads back pixel (0, 0) into `out`.
+    bool DrawConstantQuad(const void* constants, UINT size, RigPixel& out);
     bool ReadDepth(std::vector<float>& out);
 
     UINT Width() const { return m_width; }
