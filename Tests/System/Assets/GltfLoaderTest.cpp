@@ -505,8 +505,8 @@ TEST(GltfLoader, FileWithoutMaterialsGetsOneDefaultRecord)
 TEST(GltfLoader, MaterialRecordsAndTextureNames)
 {
     TempDir dir("materials");
-    mztest::WriteBytes(dir.File("tex/base.png"), mztest::WhitePng().data(), mztest::WhitePng().size());
-    mztest::WriteBytes(dir.File("mr.png"), mztest::WhitePng().data(), mztest::WhitePng().size());
+    mztest::WriteWhitePng(dir.File("tex/base.png"));
+    mztest::WriteWhitePng(dir.File("mr.png"));
     GltfBuilder b;
     b.Doc["images"] = json::array({ { { "uri", "tex/base.png" } }, { { "uri", "mr.png" } } });
     b.Doc["textures"] = json::array({ { { "source", 0 } }, { { "source", 1 } }, json::object(), { { "source", 7 } } });
