@@ -9,7 +9,7 @@ shot="${2:?screenshot path}"
 check="${3:-}"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$build" "$shot" $check
+  MZ_PLAY_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$build" "$shot" $check
 fi
 MZ_BUILD="$build"
 . "$here/Tools/wine/env.sh"
@@ -59,6 +59,8 @@ if kill -0 "$pid" 2>/dev/null; then
 fi
 wait "$pid"; rc=$?
 echo "game exit code: $rc"
+# On a virtual screen of our own, end Wine's helper processes before the screen goes away.
+[ "${MZ_PLAY_OWN_DISPLAY:-0}" = "1" ] && "$MZ_WINESERVER" -k 2>/dev/null
 [ "$check" = "--check" ] && [ "$rc" -ne 0 ] && status=1
 echo "screenshot: $shot"
 exit $status
