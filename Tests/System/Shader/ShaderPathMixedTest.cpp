@@ -10,7 +10,6 @@
 #include "ShaderRig.h"
 
 #include "Basic_ps.h"
-#include "Basic_vs.h"
 #include "MixedPhi_ps.h"
 #include "Mixed_ps.h"
 #include "Position4_vs.h"
@@ -57,14 +56,8 @@ protected:
     {
         CbMixed cb = in;
         cb.mode = mode;
-        for (int phi = 0; phi < 2; ++phi)
-        {
-            ASSERT_EQ(S_OK, phi ? m_rig.SetProgram(RIG_BYTES(g_Basic_vs), RIG_BYTES(g_MixedPhi_ps), kBasicLayout, 2)
-                                : m_rig.SetProgram(RIG_BYTES(g_Basic_vs), RIG_BYTES(g_Mixed_ps), kBasicLayout, 2));
-            RigPixel got = {};
-            ASSERT_TRUE(m_rig.DrawConstantQuad(&cb, sizeof(cb), got));
-            ExpectPixelNear(want, got, tol, "mode " + std::to_string(mode) + " phi " + std::to_string(phi));
-        }
+        ExpectBothTranslations(m_rig, RIG_BYTES(g_Mixed_ps), RIG_BYTES(g_MixedPhi_ps), &cb, sizeof(cb), want, tol,
+                               "mode " + std::to_string(mode));
     }
 
     ShaderRig m_rig;

@@ -7,7 +7,6 @@
 
 #include "ShaderRig.h"
 
-#include "Basic_vs.h"
 #include "OpsPhi_ps.h"
 #include "Ops_ps.h"
 
@@ -38,14 +37,8 @@ protected:
     {
         CbOps cb = in;
         cb.mode = mode;
-        for (int phi = 0; phi < 2; ++phi)
-        {
-            ASSERT_EQ(S_OK, phi ? m_rig.SetProgram(RIG_BYTES(g_Basic_vs), RIG_BYTES(g_OpsPhi_ps), kBasicLayout, 2)
-                                : m_rig.SetProgram(RIG_BYTES(g_Basic_vs), RIG_BYTES(g_Ops_ps), kBasicLayout, 2));
-            RigPixel got = {};
-            ASSERT_TRUE(m_rig.DrawConstantQuad(&cb, sizeof(cb), got));
-            ExpectPixelNear(want, got, tol, "mode " + std::to_string(mode) + " phi " + std::to_string(phi));
-        }
+        ExpectBothTranslations(m_rig, RIG_BYTES(g_Ops_ps), RIG_BYTES(g_OpsPhi_ps), &cb, sizeof(cb), want, tol,
+                               "mode " + std::to_string(mode));
     }
     ShaderRig m_rig;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Basic_vs.h"
+
 using Microsoft::WRL::ComPtr;
 
 namespace
@@ -229,4 +231,18 @@ void ExpectPixelNear(const RigPixel& want, const RigPixel& got, float tol, const
     EXPECT_NEAR(want.g, got.g, tol) << where;
     EXPECT_NEAR(want.b, got.b, tol) << where;
     EXPECT_NEAR(want.a, got.a, tol) << where;
+}
+
+void ExpectBothTranslations(ShaderRig& rig, const unsigned char* ps, size_t psSize, const unsigned char* psPhi,
+                            size_t psPhiSize, const void* constants, UINT size, const RigPixel& want, float tol,
+                            const std::string& where)
+{
+    for (int phi = 0; phi < 2; ++phi)
+    {
+        ASSERT_EQ(S_OK, phi ? rig.SetProgram(RIG_BYTES(g_Basic_vs), psPhi, psPhiSize, kBasicLayout, 2)
+                            : rig.SetProgram(RIG_BYTES(g_Basic_vs), ps, psSize, kBasicLayout, 2));
+        RigPixel got = {};
+        ASSERT_TRUE(rig.DrawConstantQuad(constants, size, got));
+        ExpectPixelNear(want, got, tol, where + " phi " + std::to_string(phi));
+    }
 }

@@ -78,5 +78,11 @@ private:
     bool ReadTexture(ID3D11Texture2D* tex, DXGI_FORMAT format, UINT bytesPerPixel, std::vector<unsigned char>& out);
 };
 
+// Draws `constants` with the basic vertex stage and each translation of one pixel program (from the
+// phi-free module and from glslang's SSA form) and compares pixel (0, 0) of each with `want`.
+void ExpectBothTranslations(ShaderRig& rig, const unsigned char* ps, size_t psSize, const unsigned char* psPhi,
+                            size_t psPhiSize, const void* constants, UINT size, const RigPixel& want, float tol,
+                            const std::string& where);
+
 // The array and its size, for SetProgram.
 #define RIG_BYTES(a) (a), sizeof(a)
