@@ -27,17 +27,21 @@ set(MZ_SHADERC_TESTS ${MZ_SHADERC_DIR}/mzshaderc_tests)
 set(MZ_SHADER_OUT ${CMAKE_BINARY_DIR}/generated/shaders)
 file(MAKE_DIRECTORY ${MZ_SHADER_OUT})
 
-# BUILD_ALWAYS: the sub-build is a quick no-op unless the tool's sources changed, and then every shader
-# depending on the tool's executable is compiled again.
+# The sub-build runs again when one of the tool's files changes (its own build then decides what to
+# recompile), and only then: an unchanged tree builds nothing. Every shader depends on the tool's
+# executable and is compiled again when that is relinked.
 ExternalProject_Add(mz_shadercompiler
   SOURCE_DIR ${CMAKE_SOURCE_DIR}/Tools/ShaderCompiler
   BINARY_DIR ${MZ_SHADERC_DIR}
   CMAKE_ARGS -DCMAKE_CXX_COMPILER=${MZ_HOST_CXX} -DCMAKE_BUILD_TYPE=Release -DMZSC_BUILD_TESTS=ON
   BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target mzshaderc mzshaderc_tests
   INSTALL_COMMAND ""
-  BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${MZ_SHADERC} ${MZ_SHADERC_TESTS}
   USES_TERMINAL_BUILD ON)
+file(GLOB_RECURSE MZ_SHADERC_INPUTS CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/Tools/ShaderCompiler/*.cpp ${CMAKE_SOURCE_DIR}/Tools/ShaderCompiler/*.h
+     ${CMAKE_SOURCE_DIR}/Tools/ShaderCompiler/CMakeLists.txt)
+ExternalProject_Add_StepDependencies(mz_shadercompiler build ${MZ_SHADERC_INPUTS})
 
 function(mz_add_shader target source stage)
   cmake_parse_arguments(A "" "NAME" "OPTIONS" ${ARGN})
