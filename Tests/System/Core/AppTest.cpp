@@ -68,7 +68,10 @@ bool ThrowFromAudio()
 // What a timer seen inside the running frame loop observed before it pressed Escape.
 struct RunObservation
 {
+    Scene* sceneBefore = nullptr;   // the current scene before Execute started
+    ULONGLONG deadline = 0;         // GetTickCount64 value after which Escape is pressed anyway
     bool fired = false;
+    bool firstFrameSeen = false;
     Scene* scene = nullptr;
     BOOL fullscreen = FALSE;
     std::wstring caption;
@@ -77,14 +80,24 @@ struct RunObservation
 };
 RunObservation g_run;
 
+// Generous: start-up and the first frame take seconds on a busy machine under Wine.
+const ULONGLONG kFirstFrameLimitMs = 120000;
+
+// Polled from the frame loop's message processing: once the first frame has run (a new scene is
+// current), observe the running program and press Escape. Waits for that event, not for a time.
 void CALLBACK ObserveAndPressEscape(HWND, UINT, UINT_PTR id, DWORD)
 {
-    KillTimer(nullptr, id);
     if (g_run.fired)
         return;
+    Scene* now = SceneManager::GetInstance().switcher.nowScene;
+    const bool firstFrame = now != nullptr && now != g_run.sceneBefore;
+    if (!firstFrame && GetTickCount64() < g_run.deadline)
+        return;
+    KillTimer(nullptr, id);
     g_run.fired = true;
+    g_run.firstFrameSeen = firstFrame;
     HWND hwnd = App::GetInstance().window.WndHandle;
-    g_run.scene = SceneManager::GetInstance().switcher.nowScene;
+    g_run.scene = now;
     wchar_t buf[128] = {};
     GetWindowTextW(hwnd, buf, 128);
     g_run.caption = buf;
@@ -213,7 +226,9 @@ TEST_F(AppTest, RunsFramesUntilEscapeThenShutsDown)
         g_answer = c.answer;
         g_run = RunObservation();
         Scene* sceneBefore = SceneManager::GetInstance().switcher.nowScene;
-        const UINT_PTR timer = SetTimer(nullptr, 0, 500, &ObserveAndPressEscape);
+        g_run.sceneBefore = sceneBefore;
+        g_run.deadline = GetTickCount64() + kFirstFrameLimitMs;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 10, &ObserveAndPressEscape);
         ASSERT_NE(timer, 0u);
         App::GetInstance().Execute();
 
@@ -223,6 +238,7 @@ TEST_F(AppTest, RunsFramesUntilEscapeThenShutsDown)
         EXPECT_FALSE(g_boxes[0].direct3DExisted);   // asked before Direct3D starts
 
         ASSERT_TRUE(g_run.fired) << c.answer;
+        ASSERT_TRUE(g_run.firstFrameSeen) << "no frame within " << kFirstFrameLimitMs << " ms; answer " << c.answer;
         // A new title scene became current in the first frame.
         EXPECT_NE(g_run.scene, nullptr) << c.answer;
         EXPECT_NE(g_run.scene, sceneBefore) << c.answer;
