@@ -1,0 +1,222 @@
+// The game scene: building and deleting the world, one frame of play, the clock and the end rules.
+#include "Game/GameScene.h"
+
+#include "Game/CollisionGround.h"
+#include "Game/CollisionWall.h"
+#include "Game/Door.h"
+#include "Game/DrawStage.h"
+#include "Game/FogPlanes.h"
+#include "Game/GamePlatform.h"
+#include "Game/House.h"
+#include "Game/Scene/GameUI.h"
+#include "Game/Scene/ResultScene.h"
+#include "Game/Scene/TitleScene.h"
+#include "Game/Sky.h"
+#include "System/Audio/MzAudioManager.h"
+#include "System/Audio/SoundManager.h"
+#include "System/Core/App.h"
+#include "System/Core/MzDirect3D.h"
+#include "System/Core/MzSafeRelease.h"
+
+GameScene::GameScene()
+{
+    Init();
+}
+
+GameScene::~GameScene()
+{
+    Release();
+    bgmInstance.reset();
+    bgmSound.reset();
+    clockInstance.reset();
+    clockSound.reset();
+    gameClearSound.reset();
+    gameOverSound.reset();
+}
+
+void GameScene::Init()
+{
+    // Seeded first: the house draws its shake target in its constructor, and a seeded run must
+    // reproduce every draw.
+    GamePlatform::Srand(GamePlatform::TimeGetTime());
+
+    secondsLeft = timeLimit;
+    framesInSecond = 60;
+    isClear = false;
+    isOver = false;
+    isQuit = false;
+
+    if (!collisionGround)
+        collisionGround = new CollisionGround();
+    if (!collisionWall)
+        collisionWall = new CollisionWall();
+    if (!house)
+        house = new House(this);
+    if (!drawStage)
+        drawStage = new DrawStage();
+    if (!sky)
+        sky = new Sky();
+    if (!fogPlanes)
+        fogPlanes = new FogPlanes();
+    if (!door)
+        door = new Door();
+    if (!ui)
+        ui = new GameUI(this);
+
+    MzDirect3D& d3d = MzDirect3D::GetInstance();
+    addBlendState = d3d.CreateBlendState(MzBlendMode::Add);
+    alphaBlendState = d3d.CreateBlendState(MzBlendMode::Alpha);
+
+    SoundManager* sound = SoundManager::GetInstance();
+    gameOverSound = sound->GetSound("Data/Sound/gameOver.wav");
+    gameClearSound = sound->GetSound("Data/Sound/gameClear.wav");
+    resultSoundPlayed = false;
+    clockSound = sound->GetSound("Data/Sound/clockSecond.wav");
+    clockInstance = clockSound->CreateInstance(false);
+    clockStarted = false;
+    bgmSound = sound->GetSound("Data/Sound/gameBGM.wav");
+    bgmInstance = bgmSound->CreateInstance(false);
+    bgmVolume = 1.0f;
+
+    cursorCenter = POINT{640, 360};
+    GamePlatform::ClientToScreen(App::GetInstance().window.WndHandle, &cursorCenter);
+    GamePlatform::SetCursorPos(cursorCenter.x, cursorCenter.y);
+    GamePlatform::ShowCursor(FALSE);
+}
+
+void GameScene::Release()
+{
+    delete collisionGround;
+    collisionGround = nullptr;
+    delete collisionWall;
+    collisionWall = nullptr;
+    delete house;
+    house = nullptr;
+    delete drawStage;
+    drawStage = nullptr;
+    delete sky;
+    sky = nullptr;
+    if (fogPlanes)
+    {
+        fogPlanes->Release();
+        delete fogPlanes;
+        fogPlanes = nullptr;
+    }
+    delete door;
+    door = nullptr;
+    delete ui;
+    ui = nullptr;
+
+    MzSafeRelease(addBlendState);
+    MzSafeRelease(alphaBlendState);
+
+    SceneManager::GetInstance().keyLatch = true;
+    GamePlatform::ShowCursor(TRUE);
+}
+
+void GameScene::Update()
+{
+    SoundManager* sound = SoundManager::GetInstance();
+
+    // Mouse look: 0.25 degrees per pixel away from the centre, which the cursor returns to.
+    POINT p{};
+    GamePlatform::GetCursorPos(&p);
+    yaw += static_cast<float>(p.x - cursorCenter.x) * 0.25f;
+    pitch += static_cast<float>(p.y - cursorCenter.y) * 0.25f;
+    if (pitch < -30.0f)
+        pitch = -30.0f;
+    else if (pitch > 50.0f)
+        pitch = 50.0f;
+    GamePlatform::SetCursorPos(cursorCenter.x, cursorCenter.y);
+
+    if (door)
+        door->Update();
+
+    if (!isClear)
+    {
+        if (house)
+            house->Update();
+        if (house && house->hp <= 0.0f)
+        {
+            isOver = true;
+            if (!resultSoundPlayed)
+            {
+                resultSoundPlayed = true;
+                sound->Play(gameOverSound, 1.0f);
+                sound->Stop(clockInstance);
+            }
+        }
+    }
+
+    if (ui)
+        ui->Update();
+
+    if (!isClear && !isOver)
+    {
+        framesInSecond -= 1;
+        if (framesInSecond <= 0)
+        {
+            secondsLeft -= 1;
+            framesInSecond = 60;
+        }
+    }
+
+    if (!isOver && secondsLeft <= 0)
+    {
+        isClear = true;
+        if (!resultSoundPlayed)
+        {
+            resultSoundPlayed = true;
+            sound->Stop(clockInstance);
+            sound->Play(gameClearSound, 1.0f);
+        }
+    }
+
+    if (secondsLeft <= 16 && !clockStarted)
+    {
+        clockStarted = true;
+        sound->PlayLoop(clockInstance, 1.0f);
+    }
+
+    MzAudioManager::GetInstance().Listener.Position = camPos;
+
+    if (goResult)
+    {
+        sound->FadeOutBGM(bgmInstance, bgmVolume);
+        SceneManager::GetInstance().switcher.ChangeScene(new ResultScene());
+    }
+    if (goTitle)
+    {
+        sound->FadeOutBGM(bgmInstance, bgmVolume);
+        SceneManager::GetInstance().switcher.ChangeScene(new TitleScene());
+    }
+
+    SceneManager& scenes = SceneManager::GetInstance();
+    if (GamePlatform::GetAsyncKeyState(VK_RETURN) & 0x8000)
+    {
+        if (!scenes.keyLatch)
+        {
+            scenes.keyLatch = true;
+            isQuit = true;
+            sound->Stop(clockInstance);
+            sound->FadeOutBGM(bgmInstance, bgmVolume);
+        }
+    }
+    else
+    {
+        scenes.keyLatch = false;
+    }
+}
+
+void GameScene::SetCamera()
+{
+}
+
+void GameScene::Draw()
+{
+}
+
+std::shared_ptr<MzSoundInstance> GameScene::GetBGM()
+{
+    return bgmInstance;
+}
