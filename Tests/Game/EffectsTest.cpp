@@ -180,9 +180,13 @@ TEST_F(BatScene, AuraGrowsToTwoAndAHalfAtItsFiftiethUpdateAndEndsWithTheCharge)
             ExpectQuad(aura.vertexBuffer, drawn, 1.0f, "aura");
         drawn += 0.05f;
         if (n == 49)
+        {
             EXPECT_LT(aura.size, 2.5f);
+        }
         if (n == 50)
+        {
             EXPECT_EQ(aura.size, 2.5f);
+        }
     }
     EXPECT_EQ(aura.size, 2.5f);
     player->isCharging = false;
@@ -200,9 +204,13 @@ TEST_F(BatScene, ParticleLivesTenUpdatesWhileChargingAndEndsOnRelease)
     {
         ++alive;
         if (alive == 1)
+        {
             ExpectQuad(particle.vertexBuffer, 0.1f, 1.0f, "particle");
+        }
         if (alive == 8)
+        {
             EXPECT_EQ(particle.size, 0.5f);
+        }
     }
     EXPECT_EQ(alive, 10);
     EXPECT_EQ(particle.height, -0.5f);
@@ -238,9 +246,10 @@ TEST_F(BatScene, SparkleLivesTenUpdatesAndEndsJustBelowZeroAlpha)
 
 TEST_F(BatScene, SmokeSwaysOnAnEightFrameCycleAlongXAndNeverEnds)
 {
-    std::vector<int> draws = {3, 7, 15, 4};   // height, distance, first target, next target
+    // Height, distance, first target; every later target draws 4.
+    const std::vector<int> draws = {3, 7, 15};
     size_t next = 0;
-    platform.randScript = [&] { return draws[next++ % draws.size()]; };
+    platform.randScript = [&] { return next < draws.size() ? draws[next++] : 4; };
     SmokeEffect smoke(scene.get(), 50, 10);   // 72 degrees round the ring
     const float angle = 72.0f * kDegToRad;
     EXPECT_NEAR(smoke.position._41, 47.0f * std::sin(angle), 1e-3f);
@@ -256,11 +265,15 @@ TEST_F(BatScene, SmokeSwaysOnAnEightFrameCycleAlongXAndNeverEnds)
         const float t = cycle[n % 8];
         EXPECT_NEAR(smoke.t, t, 1e-5f) << n;
         if (n % 8 != 7)
+        {
             EXPECT_NEAR(smoke.jitter._41, t * target, 1e-5f) << n;
+        }
         EXPECT_EQ(smoke.jitter._42, 0.0f);
         EXPECT_EQ(smoke.jitter._43, 0.0f);
         if (n == 0)
+        {
             ExpectQuad(smoke.vertexBuffer, 5.0f, 1.0f, "smoke");
+        }
     }
 }
 

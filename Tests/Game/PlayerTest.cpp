@@ -135,9 +135,13 @@ TEST_F(BatScene, AClosedDoorBlocksTheBatAndABrokenOneLetsItThrough)
             Step();
         platform.Release('W');
         if (c.through)
+        {
             EXPECT_GT(player->position.z, 212.0f) << "broken";
+        }
         else
+        {
             EXPECT_NEAR(player->position.z, 209.0f, kEps) << "closed";
+        }
     }
     scene->door->isBroken[0] = false;
 }
@@ -274,7 +278,9 @@ TEST_F(BatButton, TheButtonIsIgnoredWhileTheWavesAreFired)
         player->Animation();
         effects->Update();
         if (f >= 2 && f <= 14)
+        {
             EXPECT_EQ(player->holdFrames, 0) << f;
+        }
         if (f == 15)
         {
             EXPECT_EQ(player->holdFrames, 1);
