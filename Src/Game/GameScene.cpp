@@ -1,17 +1,22 @@
 // The game scene: building and deleting the world, one frame of play, the clock and the end rules.
 #include "Game/GameScene.h"
 
+#include "Game/CandyManager.h"
 #include "Game/CollisionGround.h"
 #include "Game/CollisionWall.h"
 #include "Game/Door.h"
 #include "Game/DrawStage.h"
+#include "Game/EffectManager.h"
+#include "Game/EnemyManager.h"
 #include "Game/FogPlanes.h"
 #include "Game/GamePlatform.h"
 #include "Game/House.h"
+#include "Game/Player.h"
 #include "Game/Scene/GameUI.h"
 #include "Game/Scene/ResultScene.h"
 #include "Game/Scene/TitleScene.h"
 #include "Game/Sky.h"
+#include "System/Assets/CollisionManager.h"
 #include "System/Audio/MzAudioManager.h"
 #include "System/Audio/SoundManager.h"
 #include "System/Core/App.h"
@@ -46,6 +51,8 @@ void GameScene::Init()
     isOver = false;
     isQuit = false;
 
+    CandyManager::GetInstance()->Init();
+
     if (!collisionGround)
         collisionGround = new CollisionGround();
     if (!collisionWall)
@@ -60,6 +67,12 @@ void GameScene::Init()
         fogPlanes = new FogPlanes();
     if (!door)
         door = new Door();
+    if (!player)
+        player = new Player(this);
+    if (!enemyManager)
+        enemyManager = new EnemyManager(this);
+    if (!effectManager)
+        effectManager = new EffectManager(this);
     if (!ui)
         ui = new GameUI(this);
 
@@ -86,6 +99,20 @@ void GameScene::Init()
 
 void GameScene::Release()
 {
+    delete player;
+    player = nullptr;
+    if (enemyManager)
+    {
+        enemyManager->Release();
+        delete enemyManager;
+        enemyManager = nullptr;
+    }
+    if (effectManager)
+    {
+        effectManager->Release();
+        delete effectManager;
+        effectManager = nullptr;
+    }
     delete collisionGround;
     collisionGround = nullptr;
     delete collisionWall;
@@ -129,8 +156,17 @@ void GameScene::Update()
         pitch = 50.0f;
     GamePlatform::SetCursorPos(cursorCenter.x, cursorCenter.y);
 
+    if (player && !isClear && !isOver)
+        player->Update();
+    if (player)
+        player->Animation();
+    if (enemyManager)
+        enemyManager->Update();
+    if (effectManager)
+        effectManager->Update();
     if (door)
         door->Update();
+    CandyManager::GetInstance()->Update();
 
     if (!isClear)
     {
@@ -144,6 +180,8 @@ void GameScene::Update()
                 resultSoundPlayed = true;
                 sound->Play(gameOverSound, 1.0f);
                 sound->Stop(clockInstance);
+                if (player)
+                    sound->Stop(player->GetSoundInstance());
             }
         }
     }
@@ -168,6 +206,8 @@ void GameScene::Update()
         {
             resultSoundPlayed = true;
             sound->Stop(clockInstance);
+            if (player)
+                sound->Stop(player->GetSoundInstance());
             sound->Play(gameClearSound, 1.0f);
         }
     }
@@ -210,6 +250,26 @@ void GameScene::Update()
 
 void GameScene::SetCamera()
 {
+    const Matrix rot = Matrix::CreateRotationX(pitch * kDegToRad) * Matrix::CreateRotationY(yaw * kDegToRad);
+    const Vector3 forward = rot.Row(2).XYZ();
+
+    // 3 above the bat along its own up axis; the eye 10 behind that along the view.
+    camTarget = Vector3::TransformCoord(Vector3(0.0f, 3.0f, 0.0f), player->world);
+    camPos = camTarget + Vector3::TransformNormal(Vector3(0.0f, 0.0f, -10.0f), rot);
+
+    // No wall between the camera and the bat: from the eye toward the target, the farthest wall
+    // crossing short of the target is the one nearest to it, and the eye moves onto it.
+    const Vector3 toTarget = camTarget - camPos;
+    const float length = toTarget.Length();
+    float hit = 0.0f;
+    if (CollisionManager::GetInstance().RayToMeshFarthest(*collisionWall->wallModel, collisionWall->world, camPos,
+                                                          Normalize(toTarget), hit, length) &&
+        hit <= length)
+    {
+        camPos = camTarget - forward * (length - hit);
+    }
+
+    camUp = Vector3(0.0f, 2.0f, 0.0f);
 }
 
 void GameScene::Draw()

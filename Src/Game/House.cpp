@@ -3,7 +3,9 @@
 
 #include "Game/GamePlatform.h"
 #include "Game/GameScene.h"
+#include "Game/EffectManager.h"
 #include "Game/MatrixHelper.h"
+#include "Game/SmokeEffect.h"
 #include "System/Assets/ModelManager.h"
 
 House::House(GameScene* ownerScene) : owner(ownerScene)
@@ -77,6 +79,11 @@ void House::Update()
     if (!smokeSpawned)
     {
         smokeSpawned = true;
+        if (owner->effectManager)
+        {
+            for (int i = 0; i < smokeCount; ++i)
+                owner->effectManager->smokeEffects.push_back(new SmokeEffect(owner, smokeCount, i));
+        }
     }
 }
 

@@ -7,9 +7,20 @@
 #include "System/Audio/MzSoundInstance.h"
 #include "System/Math/MzMath.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+
+// One request to the sound manager, as its call observer sees it (before it runs).
+enum class SoundOp { Play, Play3D, PlayLoop, Play3DIfIdle, Stop, FadeInBGM, FadeOutBGM };
+struct SoundCall
+{
+    SoundOp op;
+    const MzSoundEffect* effect;   // Play and Play3D
+    const MzSoundInstance* inst;   // the voice operations
+    Vector3 pos;                   // Play3D and Play3DIfIdle
+};
 
 class SoundManager
 {
@@ -38,6 +49,8 @@ public:
     void FadeOutBGM(const std::shared_ptr<MzSoundInstance>& inst, float& vol);
 
     std::map<std::string, std::shared_ptr<MzSoundEffect>> cache;
+    // Test seam: when set, told of every play, stop and fade request, empty pointers included.
+    std::function<void(const SoundCall&)> callObserver;
 
 private:
     SoundManager() = default;
