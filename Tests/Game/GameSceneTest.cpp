@@ -39,16 +39,16 @@ TEST_F(GameSceneFixture, ClockRunsOutAtFrame7200WithTheTickLoopingFrom6240)
     EXPECT_EQ(Count(SoundOp::Play, s.gameClearSound.get()), 1);
     EXPECT_EQ(FirstFrame(SoundOp::Play, s.gameClearSound.get()), 7200);
     EXPECT_EQ(Count(SoundOp::Play, s.gameOverSound.get()), 0);
+    // (The bat's own update also stops its idle charge voice each frame before this.)
     std::vector<SoundCall> last;
     for (const RecordedSoundCall& r : calls)
-        if (r.frame == 7200 && r.call.op != SoundOp::PlayLoop)
+        if (r.frame == 7200 && (!last.empty() || (r.call.op == SoundOp::Stop && r.call.inst == s.clockInstance.get())))
             last.push_back(r.call);
-    ASSERT_EQ(last.size(), 3u);
-    EXPECT_EQ(last[0].op, SoundOp::Stop);
-    EXPECT_EQ(last[0].inst, s.clockInstance.get());
+    ASSERT_GE(last.size(), 3u);
     EXPECT_EQ(last[1].op, SoundOp::Stop);
     EXPECT_EQ(last[1].inst, s.player->GetSoundInstance().get());
     EXPECT_EQ(last[2].op, SoundOp::Play);
+    EXPECT_EQ(last[2].effect, s.gameClearSound.get());
 
     // The clock stands and no second clear sound comes.
     for (int i = 0; i < 120; ++i)

@@ -127,6 +127,8 @@ TEST_F(GameSceneFixture, HouseShakeTargetComesFromTwoDrawsXFirst)
     EXPECT_EQ(s.house->shakeTo, Matrix::CreateTranslation(0.8f, 0.0f, 1.2f));
 
     // One shake cycle is 12 frames; the next target is drawn on the 12th.
+    next = 2;
+    s.house->smokeSpawned = true;   // the puffs draw numbers of their own
     platform->randScript = [&] { return draws[next++ % draws.size()]; };
     s.isOver = true;
     for (int i = 0; i < 11; ++i)
