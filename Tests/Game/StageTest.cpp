@@ -8,6 +8,8 @@
 #include "Game/Door.h"
 #include "Game/DrawStage.h"
 #include "Game/EffectManager.h"
+#include "Game/EnemyManager.h"
+#include "Game/Player.h"
 #include "Game/House.h"
 #include "Game/Sky.h"
 #include "System/Assets/ModelManager.h"
@@ -196,4 +198,27 @@ TEST_F(GameSceneFixture, StageModelsLoadOnceHoweverManyScenesAsk)
     EXPECT_EQ(s.sky->world, Matrix::CreateScale(80.0f));
     EXPECT_EQ(s.collisionWall->world, Matrix::Identity);
     EXPECT_EQ(s.collisionGround->world, Matrix::Identity);
+}
+
+TEST_F(GameSceneFixture, BrokenDoorStopsBlockingFromTheFrameItBreaks)
+{
+    GameScene& s = NewScene();
+    s.enemyManager->spawnChance = 0;
+    s.enemyManager->door0Countdown = 100000;
+    s.player->position = s.player->prevPosition = Vector3(0, 30, 195);
+    platform->Press('W');   // yaw 0: straight at door 0 on +z
+    for (int i = 0; i < 60; ++i)
+        Step();
+    const float stoppedZ = s.player->position.z;
+    EXPECT_NEAR(stoppedZ, 212.0f - 1.0f - s.player->wallRadius, 0.3f);   // held off the closed door
+    Step();
+    EXPECT_NEAR(s.player->position.z, stoppedZ, 0.01f);
+
+    s.door->isBroken[0] = true;   // leaves still upright this frame
+    Step();
+    EXPECT_GT(s.player->position.z, stoppedZ + 0.5f);
+    EXPECT_LT(s.door->progress[0], 0.01f);
+    for (int i = 0; i < 30; ++i)
+        Step();
+    EXPECT_GT(s.player->position.z, 220.0f);   // through the door
 }
