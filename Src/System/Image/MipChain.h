@@ -1,7 +1,10 @@
-// Generation of a mip chain from level 0 of every item of a 1D or 2D image.
-//
-// Not implemented yet: GenerateMipChain fails with HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED), so a
-// texture asked for with a chain keeps the levels its file holds.
+// Generation of a mip chain from level 0 of every item of a 1D or 2D image (array items and cube
+// faces included), through one of two engines:
+// - the WIC engine (MipChainWic.h): the platform's bitmap scaler scales level 0 to every level's
+//   size, with format converters around it where needed;
+// - the own engine: filters that compute each level from the level above it, one row of
+//   four-float pixels at a time (point and box here, linear, cubic and triangle in MipFilters.h).
+// 3D images and block-compressed, typeless, planar and palette formats are refused.
 #pragma once
 
 #include "System/Image/ImageSet.h"
@@ -32,6 +35,26 @@ enum class MipFlags : uint32_t {
 template <>
 struct IsImageFlagWord<MipFlags> : std::true_type {};
 
-// `levels` 0 asks for the full chain. `chain` receives the result.
+constexpr uint32_t kMipFilterMask = 0xF00000;
+constexpr uint32_t kMipFilterUnit = 0x100000;
+
+// The filter field as a number: 0 default, 1 point, 2 linear, 3 cubic, 4 box, 5 triangle, 6-15 refused.
+constexpr uint32_t MipFilterOf(MipFlags flags) { return (FlagBits(flags) & kMipFilterMask) / kMipFilterUnit; }
+
+// `levels` 0 asks for the full chain. `chain` receives the result; it is left untouched by a
+// failure before it is set up and empty after a later one.
 HRESULT GenerateMipChain(const ImageSurface* baseImages, size_t count, const ImageInfo& info, MipFlags flags,
                          size_t levels, ImageSet& chain);
+
+// True for a non-zero value with exactly one bit set.
+bool IsPowerOfTwo(size_t value);
+
+// Whether the WIC scaler suits `format` under `flags` (engine choice of GenerateMipChain).
+bool PreferWicScaler(DXGI_FORMAT format, MipFlags flags);
+
+// Sets up `chain` as `info` describes and copies level 0 of each of the `count` items from `bases`.
+HRESULT PrepareMipChain(const ImageSurface* bases, size_t count, const ImageInfo& info, ImageSet& chain);
+
+// Own filters: fill levels 1 to levels-1 of one item from its level 0 already in the chain.
+HRESULT GenerateMipsPoint(size_t levels, ImageSet& chain, size_t item);
+HRESULT GenerateMipsBox(size_t levels, MipFlags flags, ImageSet& chain, size_t item);
