@@ -89,6 +89,14 @@ function(mz_shader_library_hook)
   if(TARGET MzShader)
     mz_add_shaders_in(MzShader ${CMAKE_SOURCE_DIR}/Src/System/Shader)
   endif()
+  # The sprite benchmark, a program run by Tests/System/Shader/SpriteBench/run.sh (not a test).
+  set(sbench ${CMAKE_SOURCE_DIR}/Tests/System/Shader/SpriteBench)
+  if(TARGET MzShader AND EXISTS ${sbench}/SpriteBench.cpp)
+    add_executable(SpriteBench ${sbench}/SpriteBench.cpp)
+    target_link_libraries(SpriteBench PRIVATE MzCore MzShader)
+    set_target_properties(SpriteBench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/Tests)
+    mz_add_shader(SpriteBench ${sbench}/SpriteBenchPassThrough_ps.hlsl ps)
+  endif()
 endfunction()
 
 # Test targets are made after this file is read: finish the wiring at the end of the top directory.
