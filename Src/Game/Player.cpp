@@ -10,7 +10,6 @@
 #include "Game/GamePlatform.h"
 #include "Game/GameScene.h"
 #include "Game/MatrixHelper.h"
-#include "Game/PlayerSound.h"
 #include "Game/UltraSoundWave.h"
 #include "System/Assets/CollisionManager.h"
 #include "System/Assets/ModelManager.h"
@@ -156,7 +155,7 @@ void Player::Update()
                 if (!loopStarted)
                 {
                     loopStarted = true;
-                    PlayerSound::PlayLoop(chargeLoop, 1.0f);
+                    SoundManager::GetInstance()->PlayLoop(chargeLoop, 1.0f);
                 }
             }
             if (particleInterval < 0)
@@ -174,7 +173,7 @@ void Player::Update()
             if (holdFrames > kClickFrames && !fullSoundPlayed)
             {
                 fullSoundPlayed = true;
-                PlayerSound::Play(chargeFullSound, 1.0f);
+                SoundManager::GetInstance()->Play(chargeFullSound, 1.0f);
             }
         }
         else
@@ -184,7 +183,7 @@ void Player::Update()
             fullSoundPlayed = false;
             bodyAttackSoundPlayed = false;
             chargeDelay = kChargeDelay;
-            PlayerSound::Stop(chargeLoop);
+            SoundManager::GetInstance()->Stop(chargeLoop);
         }
     }
 
@@ -194,7 +193,7 @@ void Player::Update()
     {
         if (holdFrames >= 1 && holdFrames <= kClickFrames)
         {
-            PlayerSound::Play(ultraSound, 1.0f);
+            SoundManager::GetInstance()->Play(ultraSound, 1.0f);
             ultraActive = true;
             ultraShots = 0;
             ultraInterval = 0;
@@ -252,7 +251,7 @@ void Player::Update()
         if (!bodyAttackSoundPlayed)
         {
             bodyAttackSoundPlayed = true;
-            PlayerSound::Play(bodyAttackSound, 1.0f);
+            SoundManager::GetInstance()->Play(bodyAttackSound, 1.0f);
         }
     }
 }

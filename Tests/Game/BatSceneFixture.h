@@ -14,25 +14,25 @@
 #include "Game/EffectManager.h"
 #include "Game/GameScene.h"
 #include "Game/Player.h"
-#include "Game/PlayerSound.h"
 #include "Game/ScriptedPlatform.h"
 #include "System/Assets/MzModel.h"
+#include "System/Audio/SoundManager.h"
 #include "Support/TestD3D.h"
 
 namespace BatTest
 {
 
-// One sound call of the bat.
-struct SoundCall
+// One sound request of the bat, with the frame it came in.
+struct SoundEvent
 {
-    enum Kind { Play, Loop, Stop } kind;
+    enum Kind { Play, Loop, Stop, Other } kind;
     const void* what;   // the effect played (null for Loop and Stop)
     int frame;
 };
 
-inline std::vector<SoundCall>& Calls()
+inline std::vector<SoundEvent>& Calls()
 {
-    static std::vector<SoundCall> calls;
+    static std::vector<SoundEvent> calls;
     return calls;
 }
 
@@ -42,32 +42,24 @@ inline int& Frame()
     return frame;
 }
 
-// Records the bat's sound calls instead of playing them.
+// Records every request to the sound manager while alive (the requests still run).
 class SoundRecorder
 {
 public:
     SoundRecorder()
     {
         Calls().clear();
-        const PlayerSoundFunctions recording{&RecordPlay, &RecordLoop, &RecordStop};
-        previous_ = PlayerSound::SetFunctions(&recording);
+        SoundManager::GetInstance()->callObserver = [](const SoundCall& c) {
+            const SoundEvent::Kind kind = c.op == SoundOp::Play       ? SoundEvent::Play
+                                          : c.op == SoundOp::PlayLoop ? SoundEvent::Loop
+                                          : c.op == SoundOp::Stop     ? SoundEvent::Stop
+                                                                      : SoundEvent::Other;
+            Calls().push_back({kind, c.op == SoundOp::Play ? static_cast<const void*>(c.effect) : nullptr, Frame()});
+        };
     }
-    ~SoundRecorder() { PlayerSound::SetFunctions(&previous_); }
-
-private:
-    PlayerSoundFunctions previous_{};
-    static void RecordPlay(const std::shared_ptr<MzSoundEffect>& e, const float&)
-    {
-        Calls().push_back({SoundCall::Play, e.get(), Frame()});
-    }
-    static void RecordLoop(const std::shared_ptr<MzSoundInstance>&, const float&)
-    {
-        Calls().push_back({SoundCall::Loop, nullptr, Frame()});
-    }
-    static void RecordStop(const std::shared_ptr<MzSoundInstance>&)
-    {
-        Calls().push_back({SoundCall::Stop, nullptr, Frame()});
-    }
+    ~SoundRecorder() { SoundManager::GetInstance()->callObserver = nullptr; }
+    SoundRecorder(const SoundRecorder&) = delete;
+    SoundRecorder& operator=(const SoundRecorder&) = delete;
 };
 
 // A model of one node holding one triangle.
@@ -135,15 +127,6 @@ protected:
         effects->Update();
     }
 
-    // The sound calls of one kind, as (frame, effect) pairs.
-    std::vector<SoundCall> CallsOf(SoundCall::Kind kind) const
-    {
-        std::vector<SoundCall> out;
-        for (const SoundCall& c : Calls())
-            if (c.kind == kind)
-                out.push_back(c);
-        return out;
-    }
 };
 
 }  // namespace BatTest

@@ -11,7 +11,7 @@
 #include "Game/UltraSoundWave.h"
 
 using BatTest::BatScene;
-using BatTest::SoundCall;
+using BatTest::SoundEvent;
 
 namespace
 {
@@ -193,10 +193,10 @@ protected:
         return t;
     }
 
-    std::vector<int> FramesOf(SoundCall::Kind kind, const void* what) const
+    std::vector<int> FramesOf(SoundEvent::Kind kind, const void* what) const
     {
         std::vector<int> out;
-        for (const SoundCall& c : BatTest::Calls())
+        for (const SoundEvent& c : BatTest::Calls())
             if (c.kind == kind && c.what == what)
                 out.push_back(c.frame);
         return out;
@@ -211,9 +211,9 @@ TEST_F(BatButton, OneFrameClickFiresThreeWavesSixFramesApart)
     EXPECT_EQ(t.waveFrames, (std::vector<int>{2, 8, 14}));
     EXPECT_TRUE(t.startedFrames.empty());
     EXPECT_TRUE(t.dashFrames.empty());
-    EXPECT_EQ(FramesOf(SoundCall::Play, player->ultraSound.get()), std::vector<int>{2});
-    EXPECT_TRUE(FramesOf(SoundCall::Loop, nullptr).empty());   // no charge loop for a short click
-    EXPECT_TRUE(FramesOf(SoundCall::Play, player->chargeFullSound.get()).empty());
+    EXPECT_EQ(FramesOf(SoundEvent::Play, player->ultraSound.get()), std::vector<int>{2});
+    EXPECT_TRUE(FramesOf(SoundEvent::Loop, nullptr).empty());   // no charge loop for a short click
+    EXPECT_TRUE(FramesOf(SoundEvent::Play, player->chargeFullSound.get()).empty());
     // The glow is gone on the release frame.
     EXPECT_TRUE(effects->bodyAttackAuras.empty());
 }
@@ -223,12 +223,12 @@ TEST_F(BatButton, SixtyFramesChargeWithLoopAndSparksThenStillFireWaves)
     const Timeline t = Run(60, 20);
     EXPECT_EQ(t.auraFrame, 1);
     EXPECT_EQ(t.sparkFrames, (std::vector<int>{16, 22, 28, 34, 40, 46, 52, 58}));
-    EXPECT_EQ(FramesOf(SoundCall::Loop, nullptr), std::vector<int>{11});
-    EXPECT_TRUE(FramesOf(SoundCall::Play, player->chargeFullSound.get()).empty());
+    EXPECT_EQ(FramesOf(SoundEvent::Loop, nullptr), std::vector<int>{11});
+    EXPECT_TRUE(FramesOf(SoundEvent::Play, player->chargeFullSound.get()).empty());
     EXPECT_EQ(t.waveFrames, (std::vector<int>{61, 67, 73}));
-    EXPECT_EQ(FramesOf(SoundCall::Play, player->ultraSound.get()), std::vector<int>{61});
+    EXPECT_EQ(FramesOf(SoundEvent::Play, player->ultraSound.get()), std::vector<int>{61});
     // The loop is stopped on every frame the button is up, from the release on.
-    const std::vector<int> stops = FramesOf(SoundCall::Stop, nullptr);
+    const std::vector<int> stops = FramesOf(SoundEvent::Stop, nullptr);
     ASSERT_FALSE(stops.empty());
     EXPECT_EQ(stops.front(), 61);
     EXPECT_TRUE(t.dashFrames.empty());
@@ -237,7 +237,7 @@ TEST_F(BatButton, SixtyFramesChargeWithLoopAndSparksThenStillFireWaves)
 TEST_F(BatButton, SixtyOneFramesGiveTheFullChargeSoundAndAFourteenFrameDash)
 {
     const Timeline t = Run(61, 20);
-    EXPECT_EQ(FramesOf(SoundCall::Play, player->chargeFullSound.get()), std::vector<int>{61});
+    EXPECT_EQ(FramesOf(SoundEvent::Play, player->chargeFullSound.get()), std::vector<int>{61});
     EXPECT_TRUE(t.waveFrames.empty());
     EXPECT_EQ(t.startedFrames, std::vector<int>{62});
     std::vector<int> dash;
@@ -249,7 +249,7 @@ TEST_F(BatButton, SixtyOneFramesGiveTheFullChargeSoundAndAFourteenFrameDash)
     ASSERT_EQ(t.dashT.size(), expectedT.size());
     for (size_t i = 0; i < expectedT.size(); ++i)
         EXPECT_NEAR(t.dashT[i], expectedT[i], 1e-5f) << i;
-    EXPECT_EQ(FramesOf(SoundCall::Play, player->bodyAttackSound.get()), std::vector<int>{62});
+    EXPECT_EQ(FramesOf(SoundEvent::Play, player->bodyAttackSound.get()), std::vector<int>{62});
     EXPECT_FALSE(player->bodyAttack);
     EXPECT_EQ(player->dashT, 0.0f);
 }
