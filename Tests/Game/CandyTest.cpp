@@ -88,6 +88,7 @@ TEST_F(GhostWorld, APickedCandyCountsOnceSoundsOnceSparklesAndFinishesItsTrail)
         CandyManager::GetInstance()->Update();
     PlaceBat(scene, candy->world.Translation() + Vector3(0.0f, 3.0f, 24.0f));
     const Vector3 bat = scene->player->world.Translation();
+    const int burst = candy->burstCount;
     GhostTest::ClearPlays();
 
     int updates = 0;
@@ -105,9 +106,9 @@ TEST_F(GhostWorld, APickedCandyCountsOnceSoundsOnceSparklesAndFinishesItsTrail)
     EXPECT_EQ(GhostTest::PlaysOf("Data/Sound/itemPick.wav"), 1);
     ASSERT_EQ(scene->effectManager->itemTrails.size(), 1u);
     EXPECT_TRUE(scene->effectManager->itemTrails[0]->isFinished);
-    const size_t sparkles = scene->effectManager->itemCatchEffects.size();
-    EXPECT_GE(sparkles, 5u);
-    EXPECT_LE(sparkles, 9u);
+    EXPECT_GE(burst, 5);
+    EXPECT_LE(burst, 9);
+    EXPECT_EQ(scene->effectManager->itemCatchEffects.size(), static_cast<size_t>(burst));
 }
 
 TEST_F(GhostWorld, AnUnpickedCandyIsRemovedOnIts301stLandedUpdate)
