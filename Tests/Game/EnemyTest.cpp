@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using GhostTest::PoseAt;
 
@@ -200,4 +201,36 @@ TEST_F(GhostWorld, ResetAlphaOnlyOutsideTheRing)
     inside->ResetAlphaIfOutside();
     EXPECT_EQ(outside->alpha, 1.0f);
     EXPECT_EQ(inside->alpha, 0.3f);
+}
+
+TEST_F(GhostWorld, TheWalkingLoopStopsOnAWaveOrABodyAttackButNotOnAChainKnock)
+{
+    StopSpawning();
+    std::vector<SoundCall> calls;
+    SoundManager::GetInstance()->callObserver = [&](const SoundCall& c) { calls.push_back(c); };
+    auto stopsOf = [&](const Enemy* e) {
+        int n = 0;
+        for (const SoundCall& c : calls)
+            n += (c.op == SoundOp::Stop && c.inst == e->walkLoop.get()) ? 1 : 0;
+        return n;
+    };
+
+    Enemy* waved = AddGhost(0, PoseAt(Vector3(0.0f, 15.0f, 100.0f), 180.0f));
+    Enemy* thrown = AddGhost(0, PoseAt(Vector3(60.0f, 15.0f, 100.0f), 180.0f));
+    Enemy* knocked = AddGhost(0, PoseAt(Vector3(63.0f, 15.0f, 100.0f), 180.0f));
+    ASSERT_TRUE(waved->walkLoop);
+    int starts = 0;
+    for (const SoundCall& c : calls)
+        starts += (c.op == SoundOp::Play3DIfIdle && c.inst == waved->walkLoop.get()) ? 1 : 0;
+    EXPECT_EQ(starts, 1);
+
+    AddWave(scene, Vector3(0.0f, 14.0f, 100.0f));
+    ASSERT_TRUE(waved->Update());
+    thrown->OnBodyAttackHit();
+    scene->enemyManager->CheckChainHit(1, 2);   // the flying ghost touches the third
+    ASSERT_TRUE(knocked->isHit);
+    EXPECT_EQ(stopsOf(waved), 1);
+    EXPECT_EQ(stopsOf(thrown), 1);
+    EXPECT_EQ(stopsOf(knocked), 0);
+    SoundManager::GetInstance()->callObserver = nullptr;
 }

@@ -66,7 +66,10 @@ protected:
         ASSERT_TRUE(TestD3D::Ensure());
         // Started once for the run and kept: effects loaded by one engine are not handed to another.
         if (!MzAudioManager::GetInstance().Engine)
+        {
             ASSERT_TRUE(MzAudioManager::GetInstance().Init());
+            SoundManager::GetInstance()->cache.clear();   // effects cached without an engine are empty
+        }
         platform.time = kSeedTime;
         scene = new GameScene();
         // The objects the ghosts and candies read, made here while the scene does not make them.
