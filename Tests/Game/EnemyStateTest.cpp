@@ -14,6 +14,7 @@
 #include "Game/Scene/GameUI.h"
 #include "Game/UltraSoundWave.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -330,4 +331,24 @@ TEST_F(GhostWorld, AKnockedGhostArcsAwayDropsItsCandiesOnceAndRetreatsAfter61Upd
     }
     EXPECT_EQ(waits, 61);
     EXPECT_NE(dynamic_cast<EnemyWalkAwayState*>(ghost->state), nullptr);
+}
+
+TEST_F(GhostWorld, ARetreatWithNoBrokenDoorCirclesTheOriginForEver)
+{
+    StopSpawning();
+    Enemy* ghost = AddGhost(0, PoseAt(Vector3(0.0f, 15.0f, 100.0f), 0.0f), false);
+    delete ghost->state;
+    ghost->state = new EnemyWalkAwayState(scene, ghost, 0.6f);
+    EnemyState* const walkAway = ghost->state;
+    float farthestLate = 0.0f;
+    for (int frame = 1; frame <= 3000; ++frame)
+    {
+        ASSERT_TRUE(ghost->Update());
+        if (frame > 1000)
+            farthestLate = std::max(farthestLate, std::hypot(ghost->world._41, ghost->world._43));
+    }
+    // The origin lies 15 below the hovering ghost: never within 2, so it keeps circling there.
+    EXPECT_EQ(ghost->state, walkAway);
+    EXPECT_LT(farthestLate, 10.0f);
+    EXPECT_FLOAT_EQ(ghost->world._42, 15.0f);
 }
