@@ -13,17 +13,54 @@
 #include "System/Image/TgaReader.h"
 #include "System/Image/WicReader.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 
 namespace {
 
+// The biggest 2D texture a feature-level 11 device can make. Anything larger could never become a
+// texture, so the loader refuses it as soon as a reader has read the size, before any pixels are
+// allocated or decoded: a small file claiming a giant image costs nothing.
+constexpr size_t kMaxTextureSide = D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION;
+constexpr size_t kMaxTextureItems = D3D11_REQ_TEXTURE2D_ARRAY_AXIS_DIMENSION;
+
+bool FitsTexture2D(const ImageInfo& info)
+{
+    return info.Width <= kMaxTextureSide && info.Height <= kMaxTextureSide && info.ArraySize <= kMaxTextureItems &&
+           info.Depth <= kMaxTextureItems;
+}
+
+// DDS files go to the DDS reader, which keeps their mip chains, arrays, cube faces and compressed
+// formats; the platform's DDS decoder would hand the levels over as frames of one 2D image.
+bool StartsWithDdsMagic(const wchar_t* file)
+{
+    HANDLE handle = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    char magic[4] = {};
+    DWORD read = 0;
+    const BOOL ok = ReadFile(handle, magic, sizeof(magic), &read, nullptr);
+    CloseHandle(handle);
+    return ok && read == sizeof(magic) && std::memcmp(magic, "DDS ", 4) == 0;
+}
+
 HRESULT ReadAnyImage(const wchar_t* file, ImageInfo& info, ImageSet& image)
 {
-    HRESULT hr = LoadImageFromWicFile(file, WicLoadFlags::EveryFrame, &info, image, WicMetadataCallback());
-    if (SUCCEEDED(hr)) return hr;
-    hr = LoadImageFromDdsFile(file, DdsLoadFlags::None, &info, image);
-    if (SUCCEEDED(hr)) return hr;
+    // Once a reader has understood the file and found it too large, no other reader gets a turn.
+    bool tooLarge = false;
+    const ImageSizeGate gate = [&tooLarge](const ImageInfo& described) {
+        if (FitsTexture2D(described)) return true;
+        tooLarge = true;
+        return false;
+    };
+
+    HRESULT hr = E_FAIL;
+    if (!StartsWithDdsMagic(file)) {
+        hr = LoadImageFromWicFile(file, WicLoadFlags::EveryFrame, &info, image, WicMetadataCallback(), gate);
+        if (SUCCEEDED(hr) || tooLarge) return hr;
+    }
+    hr = LoadImageFromDdsFile(file, DdsLoadFlags::None, &info, image, gate);
+    if (SUCCEEDED(hr) || tooLarge) return hr;
     hr = LoadImageFromTgaFile(file, &info, image);
     if (SUCCEEDED(hr)) return hr;
     return LoadImageFromHdrFile(file, &info, image);

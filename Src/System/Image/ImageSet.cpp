@@ -239,7 +239,7 @@ void ImageSet::Release()
     Info = {};
 }
 
-HRESULT ImageSet::Init(const ImageInfo& info, PitchFlags flags)
+HRESULT ValidateImageInfo(const ImageInfo& info, size_t* mipLevelsOut)
 {
     if (FormatOutOfRange(info.Format)) return E_INVALIDARG;
     if (FormatRefused(info.Format)) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
@@ -266,6 +266,15 @@ HRESULT ImageSet::Init(const ImageInfo& info, PitchFlags flags)
     // No pitch can be measured for sizes above 32 bits; refuse them before any product is formed.
     if (Above32(info.Width) || Above32(info.Height) || Above32(info.Depth))
         return HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
+    if (mipLevelsOut != nullptr) *mipLevelsOut = mipLevels;
+    return S_OK;
+}
+
+HRESULT ImageSet::Init(const ImageInfo& info, PitchFlags flags)
+{
+    size_t mipLevels = 0;
+    const HRESULT hr = ValidateImageInfo(info, &mipLevels);
+    if (FAILED(hr)) return hr;
 
     // `info` may be this set's own description, which Release clears: copy it first.
     const ImageInfo description = info;

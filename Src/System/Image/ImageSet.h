@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 // Values of ImageInfo::Dimension (those of D3D11_RESOURCE_DIMENSION).
@@ -96,6 +97,15 @@ bool CountSurfacesAndBytes(const ImageInfo& info, PitchFlags flags, size_t& surf
 // Fills `surfaces` with the layout of `info` inside `pixels`; false when it does not fit.
 bool LayoutSurfaces(uint8_t* pixels, size_t bytes, const ImageInfo& info, PitchFlags flags,
                     ImageSurface* surfaces, size_t count);
+
+// Asked by a reader once the file's header has given the image's description, before pixels are
+// allocated or decoded; false refuses the file (the texture loader refuses images no texture could
+// hold this way, so a small file that claims a giant image costs nothing).
+using ImageSizeGate = std::function<bool(const ImageInfo&)>;
+
+// The argument checks of ImageSet::Init, without allocating: S_OK, or the result Init would give.
+// `mipLevels` (optional) receives the level count Init would use (0 becomes the full chain).
+HRESULT ValidateImageInfo(const ImageInfo& info, size_t* mipLevels);
 
 // Index into the surface array of (mip, item, slice), or SIZE_MAX when out of range.
 size_t SurfaceIndex(const ImageInfo& info, size_t mip, size_t item, size_t slice);

@@ -186,6 +186,12 @@ HRESULT ReadWicFrameInfo(WicLoadFlags flags, bool isWic2, IWICBitmapDecoder* dec
 HRESULT LoadImageFromWicFile(const wchar_t* file, WicLoadFlags flags, ImageInfo* info, ImageSet& image,
                              WicMetadataCallback metadata)
 {
+    return LoadImageFromWicFile(file, flags, info, image, std::move(metadata), ImageSizeGate());
+}
+
+HRESULT LoadImageFromWicFile(const wchar_t* file, WicLoadFlags flags, ImageInfo* info, ImageSet& image,
+                             WicMetadataCallback metadata, const ImageSizeGate& gate)
+{
     if (file == nullptr) return E_INVALIDARG;
 
     bool isWic2 = false;
@@ -199,6 +205,27 @@ HRESULT LoadImageFromWicFile(const wchar_t* file, WicLoadFlags flags, ImageInfo*
                                                     decoder.GetAddressOf());
     if (FAILED(hr)) return hr;
 
+    if (gate) {
+        // A DDS decoder describes the whole file without handing out a frame.
+        ComPtr<IWICDdsDecoder> dds;
+        if (SUCCEEDED(decoder.As(&dds)) && dds) {
+            WICDdsParameters parameters = {};
+            if (SUCCEEDED(dds->GetParameters(&parameters))) {
+                ImageInfo described = {};
+                described.Width = parameters.Width;
+                described.Height = parameters.Height;
+                described.Depth = parameters.Depth;
+                described.ArraySize = parameters.ArraySize;
+                described.MipLevels = parameters.MipLevels;
+                described.Format = parameters.DxgiFormat;
+                described.Dimension = parameters.Dimension == WICDdsTextureCube
+                                          ? ImageDimension2D
+                                          : static_cast<uint32_t>(parameters.Dimension) + ImageDimension1D;
+                if (!gate(described)) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+            }
+        }
+    }
+
     ComPtr<IWICBitmapFrameDecode> frame;
     hr = decoder->GetFrame(0, frame.GetAddressOf());
     if (FAILED(hr)) return hr;
@@ -207,6 +234,7 @@ HRESULT LoadImageFromWicFile(const wchar_t* file, WicLoadFlags flags, ImageInfo*
     GUID convertTo = GUID_NULL;
     hr = ReadWicFrameInfo(flags, isWic2, decoder.Get(), frame.Get(), local, &convertTo, std::move(metadata));
     if (FAILED(hr)) return hr;
+    if (gate && !gate(local)) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
 
     if (local.ArraySize > 1 && HasFlag(flags, WicLoadFlags::EveryFrame)) {
         hr = ReadEveryFrame(decoder.Get(), local, flags, image);
