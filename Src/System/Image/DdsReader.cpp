@@ -24,6 +24,9 @@ constexpr uint32_t kNvttMarker = 0x5454564E; // "NVTT"
 constexpr size_t kHeaderBytes = 4 + sizeof(DDS_HEADER);
 constexpr size_t kHeaderDx10Bytes = kHeaderBytes + sizeof(DDS_HEADER_DXT10);
 constexpr size_t kPaletteBytes = 256 * 4;
+// The converting read may make at most this many image bytes per file byte, plus the slack.
+constexpr uint64_t kMaxConversionGrowth = 16;
+constexpr uint64_t kConversionSlack = 65536;
 
 constexpr uint32_t DDSD_HEIGHT = 0x2;
 constexpr uint32_t DDSD_DEPTH = 0x800000;
@@ -375,13 +378,22 @@ HRESULT LoadImageFromDdsFile(const wchar_t* file, DdsLoadFlags flags, ImageInfo*
     if (HasFlag(flags, DdsLoadFlags::TruncatedBlocks)) sourceFlags |= PitchFlags::TruncatedBlocks;
 
     // A file too short for the surfaces its header describes is refused before the image is
-    // allocated. Descriptions that ImageSet::Init refuses go on to it and fail there, with its
-    // result and without allocating.
+    // allocated, and so is one whose own layout cannot even be measured in 32 bits (padded or
+    // narrow source rows can overflow where the image's rows do not). Descriptions that
+    // ImageSet::Init refuses go on to it and fail there, with its result and without allocating.
     if (SUCCEEDED(ValidateImageInfo(description, nullptr))) {
         size_t surfaces = 0;
         size_t needed = 0;
         const PitchFlags fileFlags = converting ? DdsSourcePitchFlags(conv, sourceFlags) : PitchFlags::None;
-        if (CountSurfacesAndBytes(description, fileFlags, surfaces, needed) && needed > remaining)
+        if (!CountSurfacesAndBytes(description, fileFlags, surfaces, needed))
+            return HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
+        if (needed > remaining) return HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
+        // Truncated block pitches measure a level less than 4 pixels high as one byte however wide
+        // it is, so the file's size alone does not bound the image. The widest honest conversion
+        // (truncated 16-byte block tails) is 16 bytes per file byte; anything beyond it is a lie.
+        size_t imageBytes = 0;
+        if (converting && CountSurfacesAndBytes(description, PitchFlags::None, surfaces, imageBytes) &&
+            imageBytes / kMaxConversionGrowth > remaining + kConversionSlack / kMaxConversionGrowth)
             return HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
     }
 
@@ -397,6 +409,9 @@ HRESULT LoadImageFromDdsFile(const wchar_t* file, DdsLoadFlags flags, ImageInfo*
         }
         hr = ReadExactly(handle.Get(), buffer.Bytes, static_cast<DWORD>(remaining), E_FAIL);
         if (SUCCEEDED(hr)) {
+            // Truncated block tails do not always cover a whole surface; what they leave is zero,
+            // never whatever the allocator handed out. Every other converting read fills each row.
+            if (HasFlag(flags, DdsLoadFlags::TruncatedBlocks)) std::memset(image.GetPixels(), 0, image.GetPixelBytes());
             uint32_t paletteWords[256];
             if (palette.Bytes != nullptr) std::memcpy(paletteWords, palette.Bytes, kPaletteBytes);
             hr = CopyDdsPixels(buffer.Bytes, static_cast<size_t>(remaining), description, sourceFlags, conv,

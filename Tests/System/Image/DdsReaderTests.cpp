@@ -122,6 +122,7 @@ TEST(DdsReader, LyingSizesAreRefusedBeforeAllocation)
         const char* name;
         File file;
         HRESULT expect;
+        DdsLoadFlags flags = DdsLoadFlags::None;
     };
     File wide = kRgba2x2;
     wide.header.dwWidth = 0xFFFFFFFF;
@@ -137,7 +138,13 @@ TEST(DdsReader, LyingSizesAreRefusedBeforeAllocation)
     manyMips.header.dwMipMapCount = 0xFFFFFFFF;
     File widePalette = Legacy(20000, 20000, kPal8, 8, 0, 0, 0, 0, Ramp(8));
     widePalette.palette = Ramp(1024);
+    // Found by fuzzing: padded source rows of a tall narrow image overflow 32 bits where the image's
+    // own rows do not; truncated block pitches measure a 1-pixel-high level of any width as one byte.
+    File tall = Dx10(DXGI_FORMAT_B5G6R5_UNORM, 3, 1, 0x4F000001, 1, 1, Ramp(16));
+    File flat = Dx10(DXGI_FORMAT_BC4_UNORM, 3, 0x4F000001, 1, 1, 1, Ramp(16));
     const Case cases[] = {
+        { "padded rows overflow", tall, kOverflow, DdsLoadFlags::LegacyDword },
+        { "truncated level of 2.6 GB from 16 bytes", flat, kEof, DdsLoadFlags::TruncatedBlocks },
         { "width 0xFFFFFFFF", wide, kOverflow },
         { "30000 x 30000", big, kEof },
         { "0xFFFFFFFF cubes", cubes, kOverflow },
@@ -149,7 +156,8 @@ TEST(DdsReader, LyingSizesAreRefusedBeforeAllocation)
     for (const Case& c : cases) {
         ImageSet image;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(Load(c.file.Write("lie.dds"), image), c.expect) << c.name;
+        const std::string name = "lie_" + std::to_string(&c - cases) + ".dds";
+        EXPECT_EQ(Load(c.file.Write(name), image, c.flags), c.expect) << c.name;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_LT(seconds, 1.0) << c.name;
         EXPECT_EQ(image.GetPixels(), nullptr) << c.name;
@@ -216,7 +224,8 @@ TEST(DdsReader, ShapesOfImages)
     for (const Case& c : cases) {
         ImageSet image;
         ImageInfo info = {};
-        ASSERT_EQ(Load(c.file.Write("shape.dds"), image, DdsLoadFlags::None, &info), S_OK) << c.name;
+        ASSERT_EQ(Load(c.file.Write("shape_" + std::to_string(&c - cases) + ".dds"), image, DdsLoadFlags::None, &info), S_OK)
+            << c.name;
         EXPECT_EQ(info.Width, c.expect.Width) << c.name;
         EXPECT_EQ(info.Height, c.expect.Height) << c.name;
         EXPECT_EQ(info.Depth, c.expect.Depth) << c.name;
@@ -326,7 +335,7 @@ TEST(DdsReader, LegacyPixels)
     for (const PixelCase& c : cases) {
         ImageSet image;
         ImageInfo info = {};
-        ASSERT_EQ(Load(c.file.Write("pixels.dds"), image, c.flags, &info), S_OK) << c.name;
+        ASSERT_EQ(Load(c.file.Write("pixels_" + std::to_string(&c - cases) + ".dds"), image, c.flags, &info), S_OK) << c.name;
         EXPECT_EQ(info.Format, c.format) << c.name;
         ASSERT_GE(image.GetPixelBytes(), c.expect.size()) << c.name;
         EXPECT_EQ(Bytes(image.GetPixels(), image.GetPixels() + c.expect.size()), c.expect) << c.name;
@@ -376,6 +385,13 @@ TEST(DdsReader, TruncatedBlockTails)
     ASSERT_EQ(Load(volume.Write("bc1_volume.dds"), image, DdsLoadFlags::TruncatedBlocks), S_OK);
     ASSERT_EQ(image.GetSurfaceCount(), 3u);
     EXPECT_EQ(Bytes(image.GetSurface(1, 0, 0)->Pixels, image.GetSurface(1, 0, 0)->Pixels + 8), Ramp(8));
+
+    // A level of 8×2 measures one byte in such a file; the rest of its blocks are zero, not garbage.
+    File flat = LegacyFourCC(8, 2, FourCC("DXT1"), { 0x5A });
+    ASSERT_EQ(Load(flat.Write("bc1_flat.dds"), image, DdsLoadFlags::TruncatedBlocks), S_OK);
+    Bytes expect(16, 0);
+    expect[0] = 0x5A;
+    EXPECT_EQ(Bytes(image.GetPixels(), image.GetPixels() + 16), expect);
 }
 
 } // namespace
