@@ -33,16 +33,18 @@ struct File {
 
     Bytes Build() const
     {
-        Bytes out(4 + sizeof(DDS_HEADER));
+        const size_t extBytes = dx10 ? sizeof(ext) : 0;
+        Bytes out(4 + sizeof(DDS_HEADER) + extBytes + palette.size() + pixels.size());
+        uint8_t* p = out.data();
         const uint32_t magic = FourCC("DDS ");
-        std::memcpy(out.data(), &magic, 4);
-        std::memcpy(out.data() + 4, &header, sizeof(header));
-        if (dx10) {
-            const auto* e = reinterpret_cast<const uint8_t*>(&ext);
-            out.insert(out.end(), e, e + sizeof(ext));
-        }
-        out.insert(out.end(), palette.begin(), palette.end());
-        out.insert(out.end(), pixels.begin(), pixels.end());
+        std::memcpy(p, &magic, 4);
+        std::memcpy(p + 4, &header, sizeof(header));
+        p += 4 + sizeof(header);
+        if (dx10) std::memcpy(p, &ext, sizeof(ext));
+        p += extBytes;
+        if (!palette.empty()) std::memcpy(p, palette.data(), palette.size());
+        p += palette.size();
+        if (!pixels.empty()) std::memcpy(p, pixels.data(), pixels.size());
         return out;
     }
     std::string Write(const std::string& name) const { return TestImageFiles::Write(name, Build()); }

@@ -105,6 +105,28 @@ Bytes LyingBmp(int32_t width, int32_t height, size_t size)
     return b;
 }
 
+// An uncompressed 32-bit TGA header claiming width × height pixels, followed by 100 bytes.
+Bytes LyingTga(uint16_t width, uint16_t height)
+{
+    Bytes b(18 + 100, 0);
+    b[2] = 2;
+    b[12] = static_cast<uint8_t>(width);
+    b[13] = static_cast<uint8_t>(width >> 8);
+    b[14] = static_cast<uint8_t>(height);
+    b[15] = static_cast<uint8_t>(height >> 8);
+    b[16] = 32;
+    b[17] = 8;
+    return b;
+}
+
+Bytes LyingHdr()
+{
+    const std::string text = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 30000 +X 30000\n";
+    Bytes b(text.begin(), text.end());
+    b.resize(b.size() + 64, 0x80);
+    return b;
+}
+
 TEST_F(DdsTexture, GiantClaimsFailFastWithoutMemory)
 {
     File wide = Rgba4x2ThreeLevels();
@@ -123,6 +145,8 @@ TEST_F(DdsTexture, GiantClaimsFailFastWithoutMemory)
         { "100-byte BMP of 32767 x 32767", TestImageFiles::Write("giant.bmp", LyingBmp(32767, 32767, 100)) },
         { "192-byte DDS of width 0xFFFFFFFF", wide.Write("giant.dds") },
         { "DDS wider than any texture", big.Write("wide.dds") },
+        { "118-byte TGA of 32767 x 32767", TestImageFiles::Write("giant.tga", LyingTga(32767, 32767)) },
+        { "Radiance file of 30000 x 30000", TestImageFiles::Write("giant.hdr", LyingHdr()) },
     };
     for (const Case& c : cases) {
         const size_t peakBefore = PeakBytes();
