@@ -120,6 +120,20 @@ TEST_F(BatScene, AFlatWallHoldsTheBatAtItsRadius)
     scene->collisionWall->wallModel = noWall.get();
 }
 
+TEST_F(BatScene, AWallAlongsideTheWayIsNotTested)
+{
+    // The plane x = 2, its hit side toward the bat at x = 0: closer than the radius, but the bat flies
+    // along +z and the push-out looks only along the way it moves.
+    auto wall = BatTest::Triangle(Vector3(2, -100, -100), Vector3(2, 300, -100), Vector3(2, -100, 300));
+    scene->collisionWall->wallModel = wall.get();
+    platform.Press('W');
+    for (int n = 0; n < 20; ++n)
+        Step();
+    EXPECT_EQ(player->position.x, 0.0f);
+    EXPECT_GT(player->position.z, 70.0f);
+    scene->collisionWall->wallModel = noWall.get();
+}
+
 TEST_F(BatScene, AClosedDoorBlocksTheBatAndABrokenOneLetsItThrough)
 {
     scene->door->collisionModel = doorPanel.get();   // placed at door 0: the plane z = 212
