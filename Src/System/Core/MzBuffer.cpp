@@ -64,13 +64,13 @@ bool MzBuffer::Create(uint32_t bindFlags, uint32_t size, D3D11_USAGE usage, cons
     return true;
 }
 
-void MzBuffer::WriteData(const void* src, uint32_t byteCount)
+bool MzBuffer::WriteData(const void* src, uint32_t byteCount)
 {
     if (!Buffer)
-        return;
+        return false;
     ID3D11DeviceContext* ctx = MzDirect3D::GetInstance().GetDevContext();
     if (!ctx)
-        return;
+        return false;
 
     switch (BufUsage)
     {
@@ -79,23 +79,23 @@ void MzBuffer::WriteData(const void* src, uint32_t byteCount)
     {
         // A count larger than the buffer is cut to the buffer; a null source with a count is refused.
         if (!src && byteCount != 0)
-            return;
+            return false;
         const uint32_t count = std::min(byteCount, BufSize);
         D3D11_MAPPED_SUBRESOURCE mapped = {};
         const D3D11_MAP mapType = (BufUsage == D3D11_USAGE_DYNAMIC) ? D3D11_MAP_WRITE_DISCARD : D3D11_MAP_READ_WRITE;
         if (FAILED(ctx->Map(Buffer, 0, mapType, 0, &mapped)))
-            return;
+            return false;
         if (count != 0)
             std::memcpy(mapped.pData, src, count);
         ctx->Unmap(Buffer, 0);
-        break;
+        return true;
     }
     case D3D11_USAGE_DEFAULT:
     {
         // UpdateSubresource always reads the whole buffer. A source shorter than the buffer is
         // copied into a zero-filled buffer-sized block first so that it is never read past its end.
         if (!src)
-            return;
+            return false;
         if (byteCount >= BufSize)
         {
             ctx->UpdateSubresource(Buffer, 0, nullptr, src, 0, 0);
@@ -106,9 +106,9 @@ void MzBuffer::WriteData(const void* src, uint32_t byteCount)
             std::memcpy(whole.data(), src, byteCount);
             ctx->UpdateSubresource(Buffer, 0, nullptr, whole.data(), 0, 0);
         }
-        break;
+        return true;
     }
     default:   // immutable: nothing can be written
-        break;
+        return false;
     }
 }

@@ -23,7 +23,9 @@ public:
 
     // Copies up to BufSize bytes of the source into the buffer by the path of its usage.
     // Never copies more than BufSize bytes and never reads more than byteCount bytes of the source.
-    void WriteData(const void* src, uint32_t byteCount);
+    // False when nothing was written (no buffer or context, a refused source, a failed map, an
+    // immutable buffer).
+    bool WriteData(const void* src, uint32_t byteCount);
 
     void Release();
 };
@@ -53,12 +55,14 @@ public:
         return CpuData;
     }
 
+    // Uploads the whole block when dirty. A block without a buffer, or an upload that fails, stays
+    // dirty, so the next Write tries again instead of leaving the GPU copy stale.
     void Write()
     {
-        if (!IsDirty)
+        if (!IsDirty || !Buffer.Buffer)
             return;
-        Buffer.WriteData(&CpuData, Buffer.BufSize);
-        IsDirty = false;
+        if (Buffer.WriteData(&CpuData, Buffer.BufSize))
+            IsDirty = false;
     }
 
     void Release()

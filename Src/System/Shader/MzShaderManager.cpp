@@ -1,4 +1,8 @@
+// MzShaderManager: creation of the shaders and the shared blocks, their binding at b7/b8, release.
 #include "System/Shader/MzShaderManager.h"
+
+#include "System/Assets/MzTexture.h"
+#include "System/Core/MzDirect3D.h"
 
 MzShaderManager& MzShaderManager::GetInstance()
 {
@@ -6,15 +10,59 @@ MzShaderManager& MzShaderManager::GetInstance()
     return instance;
 }
 
-MzShaderManager::~MzShaderManager()
+// The members go in reverse order: the light block, the camera block, then the shaders (each of which
+// runs its own Release first). After Release nothing is left for them to free.
+MzShaderManager::~MzShaderManager() = default;
+
+void MzShaderManager::SetDefaultCamera(float aspect)
 {
-    Release();
+    cbCamera& cam = CameraCB.Work();
+    cam.g_mV = Matrix::CreateTranslation(0.0f, 0.0f, -5.0f);
+    cam.g_mV = cam.g_mV.Invert();
+    cam.g_mP = Matrix::CreatePerspectiveFovLH(60.0f * 0.017453292f, aspect, 0.01f, 1000.0f);
 }
 
 void MzShaderManager::Init()
 {
+    // A shader that fails keeps null objects; the others and the blocks still work.
+    StandardShader.Init();
+    EffectShader.Init();
+    // SPRITE-SHADER: SpriteShader.Init(); goes here, after the effect shader.
+
+    MzDirect3D& d3d = MzDirect3D::GetInstance();
+    ID3D11DeviceContext* ctx = d3d.GetDevContext();
+
+    // The blocks start on the GPU with their construction values and stay dirty: the first Write of a
+    // scene uploads what it has written since.
+    D3D11_SUBRESOURCE_DATA camData = {};
+    camData.pSysMem = &CameraCB.CpuData;
+    CameraCB.Buffer.Create(D3D11_BIND_CONSTANT_BUFFER, sizeof(cbCamera), D3D11_USAGE_DYNAMIC, &camData);
+    if (ctx)
+    {
+        ctx->VSSetConstantBuffers(kCameraSlot, 1, &CameraCB.Buffer.Buffer);
+        ctx->PSSetConstantBuffers(kCameraSlot, 1, &CameraCB.Buffer.Buffer);
+    }
+
+    float aspect = 1280.0f / 720.0f;
+    if (d3d.BackBuffer && d3d.BackBuffer->Desc.Height != 0)
+        aspect = static_cast<float>(d3d.BackBuffer->Desc.Width) / static_cast<float>(d3d.BackBuffer->Desc.Height);
+    SetDefaultCamera(aspect);
+
+    D3D11_SUBRESOURCE_DATA lightData = {};
+    lightData.pSysMem = &LightCB.CpuData;
+    LightCB.Buffer.Create(D3D11_BIND_CONSTANT_BUFFER, sizeof(cbLight), D3D11_USAGE_DYNAMIC, &lightData);
+    if (ctx)
+    {
+        ctx->VSSetConstantBuffers(kLightSlot, 1, &LightCB.Buffer.Buffer);
+        ctx->PSSetConstantBuffers(kLightSlot, 1, &LightCB.Buffer.Buffer);
+    }
 }
 
 void MzShaderManager::Release()
 {
+    StandardShader.Release();
+    EffectShader.Release();
+    // SPRITE-SHADER: SpriteShader.Release(); goes here, after the effect shader.
+    CameraCB.Release();
+    LightCB.Release();
 }

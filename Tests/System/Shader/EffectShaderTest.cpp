@@ -1,0 +1,197 @@
+// The effect shader through its own class: creation of both layouts under Wine, what SetToDevice binds,
+// release counts, a drawn quad read back, the alpha test, and a block that was never created.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "OffscreenTarget.h"
+#include "ShaderClassTestSupport.h"
+#include "System/Assets/MzTexture.h"
+#include "System/Core/MzDirect3D.h"
+#include "System/Shader/MzShaderManager.h"
+
+namespace
+{
+class EffectShaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(target.Init(8, 8));
+        manager = std::make_unique<MzShaderManager>();
+        manager->Init();
+        MzEffectShader& e = manager->EffectShader;
+        ASSERT_NE(e.VS, nullptr);
+        ASSERT_NE(e.PS, nullptr);
+        ASSERT_NE(e.InputLayout, nullptr);
+        ASSERT_NE(e.InputLayoutModel, nullptr);
+        ASSERT_NE(e.PerObjectCB.Buffer.Buffer, nullptr);
+        cbCamera& cam = manager->CameraCB.Work();
+        cam.g_mV = Matrix::Identity;
+        cam.g_mP = Matrix::Identity;
+        manager->CameraCB.Write();
+    }
+
+    // A strip quad from (-s, -s) to (s, s) at depth z in the effect's own space, one colour.
+    static void Quad(MzEffectVertex out[4], float s, float z, const Vector4& color)
+    {
+        const float xy[4][2] = { { -s, -s }, { -s, s }, { s, -s }, { s, s } };
+        const float uv[4][2] = { { 0, 1 }, { 0, 0 }, { 1, 1 }, { 1, 0 } };
+        for (int i = 0; i < 4; ++i)
+        {
+            out[i].Pos = Vector3(xy[i][0], xy[i][1], z);
+            out[i].UV = Vector2(uv[i][0], uv[i][1]);
+            out[i].Color = color;
+        }
+    }
+
+    // The effect draw sequence: SetToDevice, g_mW, Write, vertex buffer, strip, texture at t0, Draw.
+    void DrawQuad(const Matrix& world, const Vector4& color, MzTexture* tex)
+    {
+        MzEffectVertex v[4];
+        Quad(v, 1.0f, 0.5f, color);
+        MzEffectShader& e = manager->EffectShader;
+        e.SetToDevice();
+        e.PerObjectCB.Work().g_mW = world;
+        e.PerObjectCB.Write();
+        ID3D11ShaderResourceView* srv = tex ? tex->SRView : MzDirect3D::GetInstance().WhiteTex->SRView;
+        MzDirect3D::GetInstance().GetDevContext()->PSSetShaderResources(0, 1, &srv);
+        MzDirect3D::GetInstance().DrawVertices(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, 4, v, sizeof(MzEffectVertex));
+    }
+
+    OffscreenTarget target;
+    std::unique_ptr<MzShaderManager> manager;
+};
+} // namespace
+
+TEST_F(EffectShaderTest, TexelTimesVertexColourPlacedByWorldViewProjection)
+{
+    target.BindAndClear();
+    auto tex = MakeSolidTexture(0.5f, 1.0f, 0.25f, 1.0f);
+    // Half size, moved into the right half: covers x pixels 4..7, y pixels 2..5.
+    DrawQuad(Matrix::CreateScale(0.5f) * Matrix::CreateTranslation(0.5f, 0.0f, 0.0f), Vector4(1.0f, 0.5f, 1.0f, 0.75f),
+             tex.get());
+    target.SavePng("EffectShader_Quad");
+    const TargetPixel in = target.Pixel(5, 3);
+    EXPECT_NEAR(in.r, 0.5f, 1e-6f);
+    EXPECT_NEAR(in.g, 0.5f, 1e-6f);
+    EXPECT_NEAR(in.b, 0.25f, 1e-6f);
+    EXPECT_NEAR(in.a, 0.75f, 1e-6f);
+    const TargetPixel out = target.Pixel(2, 3);
+    EXPECT_EQ(out.a, 0.0f);
+}
+
+TEST_F(EffectShaderTest, AlphaAtOrBelowThresholdIsDiscarded)
+{
+    struct Case
+    {
+        const char* name;
+        float texelAlpha, vertexAlpha;
+        bool drawn;
+    };
+    const Case cases[] = { { "texel alpha 0", 0.0f, 1.0f, false },
+                           { "vertex alpha 0", 1.0f, 0.0f, false },
+                           { "alpha 0.01", 0.01f, 1.0f, true },
+                           { "opaque", 1.0f, 1.0f, true } };
+    for (const Case& c : cases)
+    {
+        target.BindAndClear({ -1.0f, -1.0f, -1.0f, -1.0f });
+        auto tex = MakeSolidTexture(1.0f, 1.0f, 1.0f, c.texelAlpha);
+        DrawQuad(Matrix::Identity, Vector4(1.0f, 1.0f, 1.0f, c.vertexAlpha), tex.get());
+        std::vector<float> depth;
+        ASSERT_TRUE(target.ReadDepth(depth));
+        const TargetPixel px = target.Pixel(4, 4);
+        if (c.drawn)
+        {
+            EXPECT_NEAR(px.a, c.texelAlpha * c.vertexAlpha, 1e-6f) << c.name;
+            EXPECT_NEAR(depth[36], 0.5f, 1e-6f) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(px.a, -1.0f) << c.name;
+            EXPECT_EQ(depth[36], 1.0f) << c.name;
+        }
+    }
+}
+
+// A block whose buffer was never created: Write maps nothing and keeps the block dirty, SetToDevice binds
+// a null block, and a draw through shaders that were never created changes nothing.
+TEST_F(EffectShaderTest, NeverCreatedShaderWritesAndDrawsNothing)
+{
+    MzEffectShader never;
+    never.PerObjectCB.Work().g_mW = Matrix::CreateTranslation(1.0f, 0.0f, 0.0f);
+    never.PerObjectCB.Write();
+    EXPECT_TRUE(never.PerObjectCB.IsDirty);
+    EXPECT_EQ(never.PerObjectCB.Buffer.Buffer, nullptr);
+
+    target.BindAndClear({ -1.0f, -1.0f, -1.0f, -1.0f });
+    never.SetToDevice();
+    MzEffectVertex v[4];
+    Quad(v, 1.0f, 0.5f, Vector4(1, 1, 1, 1));
+    MzDirect3D::GetInstance().DrawVertices(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, 4, v, sizeof(MzEffectVertex));
+    EXPECT_EQ(target.Pixel(4, 4).a, -1.0f);
+
+    // Release before Init releases nothing and leaves the block empty and dirty; the CPU copy stays.
+    never.Release();
+    EXPECT_EQ(never.PerObjectCB.Buffer.BufSize, 0u);
+    EXPECT_TRUE(never.PerObjectCB.IsDirty);
+    EXPECT_EQ(never.PerObjectCB.CpuData.g_mW._41, 1.0f);
+}
+
+TEST_F(EffectShaderTest, SetToDeviceBindsExactlyItsStagesLayoutAndBlock)
+{
+    ID3D11DeviceContext* ctx = MzDirect3D::GetInstance().GetDevContext();
+    SentinelBindings sentinel;
+    ASSERT_TRUE(sentinel.Bind(MzDirect3D::GetInstance().GetDev(), ctx));
+    const BoundState before = BoundState::Read(ctx);
+    MzEffectShader& e = manager->EffectShader;
+    e.SetToDevice();
+    const BoundState after = BoundState::Read(ctx);
+    EXPECT_EQ(after.vs, e.VS);
+    EXPECT_EQ(after.ps, e.PS);
+    EXPECT_EQ(after.layout, e.InputLayout);
+    EXPECT_NE(after.layout, e.InputLayoutModel);
+    for (UINT i = 0; i < D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT; ++i)
+    {
+        EXPECT_EQ(after.vsCb[i], i == 0 ? e.PerObjectCB.Buffer.Buffer : before.vsCb[i]) << "VS slot " << i;
+        EXPECT_EQ(after.psCb[i], i == 0 ? e.PerObjectCB.Buffer.Buffer : before.psCb[i]) << "PS slot " << i;
+    }
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(after.psSrv[t], before.psSrv[t]) << "t" << t;
+    EXPECT_EQ(after.psSampler, before.psSampler);
+    EXPECT_EQ(after.vb, before.vb);
+    EXPECT_EQ(after.topology, before.topology);
+    EXPECT_EQ(after.blend, before.blend);
+    EXPECT_EQ(after.depth, before.depth);
+    EXPECT_EQ(after.raster, before.raster);
+    // The sentinels must not reach later tests: the next one brings the device up afresh.
+    ctx->ClearState();
+    MzDirect3D::GetInstance().Release();
+}
+
+TEST(EffectShaderLifetime, ReleaseTwiceThenDestructorReleasesEachObjectOnce)
+{
+    ASSERT_TRUE(OffscreenTarget().Init(1, 1));
+    auto shader = std::make_unique<MzEffectShader>();
+    ASSERT_TRUE(shader->Init());
+    std::vector<IUnknown*> objects = { shader->VS, shader->PS, shader->InputLayout, shader->InputLayoutModel,
+                                       shader->PerObjectCB.Buffer.Buffer };
+    for (IUnknown* o : objects)
+    {
+        ASSERT_NE(o, nullptr);
+        o->AddRef();
+    }
+    shader->PerObjectCB.Work().g_mW = Matrix::CreateTranslation(1.0f, 2.0f, 3.0f);
+    shader->Release();
+    for (IUnknown* o : objects)
+        EXPECT_EQ(RefCount(o), 1u);
+    EXPECT_EQ(shader->InputLayoutModel, nullptr);
+    EXPECT_EQ(shader->PerObjectCB.Buffer.BufSize, 0u);
+    EXPECT_TRUE(shader->PerObjectCB.IsDirty);
+    EXPECT_EQ(shader->PerObjectCB.CpuData.g_mW._43, 3.0f);
+    shader->Release();
+    shader.reset();
+    for (IUnknown* o : objects)
+        EXPECT_EQ(o->Release(), 0u);
+}

@@ -1,0 +1,182 @@
+// Offscreen target of the shader class tests.
+#include "OffscreenTarget.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "Support/TestD3D.h"
+#include "System/Assets/MzModel.h"
+#include "System/Assets/MzTexture.h"
+#include "System/Core/MzDirect3D.h"
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+bool OffscreenTarget::Init(UINT width, UINT height)
+{
+    if (!TestD3D::Ensure())
+        return false;
+    ID3D11Device* dev = MzDirect3D::GetInstance().GetDev();
+    m_width = width;
+    m_height = height;
+
+    D3D11_TEXTURE2D_DESC td = {};
+    td.Width = width;
+    td.Height = height;
+    td.MipLevels = 1;
+    td.ArraySize = 1;
+    td.Format = DXGI_FORMAT_R32G32B32A32_FLOAT;
+    td.SampleDesc.Count = 1;
+    td.Usage = D3D11_USAGE_DEFAULT;
+    td.BindFlags = D3D11_BIND_RENDER_TARGET;
+    if (FAILED(dev->CreateTexture2D(&td, nullptr, &m_color)) ||
+        FAILED(dev->CreateRenderTargetView(m_color.Get(), nullptr, &m_rtv)))
+        return false;
+    td.Format = DXGI_FORMAT_D32_FLOAT;
+    td.BindFlags = D3D11_BIND_DEPTH_STENCIL;
+    if (FAILED(dev->CreateTexture2D(&td, nullptr, &m_depth)) ||
+        FAILED(dev->CreateDepthStencilView(m_depth.Get(), nullptr, &m_dsv)))
+        return false;
+
+    D3D11_DEPTH_STENCIL_DESC dd = {};
+    dd.DepthEnable = TRUE;
+    dd.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+    dd.DepthFunc = D3D11_COMPARISON_LESS_EQUAL;
+    if (FAILED(dev->CreateDepthStencilState(&dd, &m_depthState)))
+        return false;
+    D3D11_RASTERIZER_DESC rd = {};
+    rd.FillMode = D3D11_FILL_SOLID;
+    rd.CullMode = D3D11_CULL_NONE;
+    rd.DepthClipEnable = TRUE;
+    return SUCCEEDED(dev->CreateRasterizerState(&rd, &m_raster));
+}
+
+void OffscreenTarget::BindAndClear(TargetPixel color, float depth)
+{
+    ID3D11DeviceContext* ctx = MzDirect3D::GetInstance().GetDevContext();
+    ID3D11RenderTargetView* rtv = m_rtv.Get();
+    ctx->OMSetRenderTargets(1, &rtv, m_dsv.Get());
+    D3D11_VIEWPORT vp = { 0.0f, 0.0f, static_cast<float>(m_width), static_cast<float>(m_height), 0.0f, 1.0f };
+    ctx->RSSetViewports(1, &vp);
+    ctx->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFFu);
+    ctx->OMSetDepthStencilState(m_depthState.Get(), 0);
+    ctx->RSSetState(m_raster.Get());
+    const float c[4] = { color.r, color.g, color.b, color.a };
+    ctx->ClearRenderTargetView(rtv, c);
+    ctx->ClearDepthStencilView(m_dsv.Get(), D3D11_CLEAR_DEPTH, depth, 0);
+}
+
+bool OffscreenTarget::ReadColor(std::vector<TargetPixel>& out)
+{
+    TestD3D::Image img;
+    if (!TestD3D::ReadBack(m_color.Get(), img))
+        return false;
+    out.resize(static_cast<size_t>(m_width) * m_height);
+    for (UINT y = 0; y < m_height; ++y)
+        std::memcpy(&out[static_cast<size_t>(y) * m_width], img.Row(y), m_width * sizeof(TargetPixel));
+    return true;
+}
+
+bool OffscreenTarget::ReadDepth(std::vector<float>& out)
+{
+    TestD3D::Image img;
+    if (!TestD3D::ReadBack(m_depth.Get(), img))
+        return false;
+    out.resize(static_cast<size_t>(m_width) * m_height);
+    for (UINT y = 0; y < m_height; ++y)
+        std::memcpy(&out[static_cast<size_t>(y) * m_width], img.Row(y), m_width * sizeof(float));
+    return true;
+}
+
+TargetPixel OffscreenTarget::Pixel(UINT x, UINT y)
+{
+    std::vector<TargetPixel> all;
+    if (!ReadColor(all) || x >= m_width || y >= m_height)
+        return { -1.0f, -1.0f, -1.0f, -1.0f };
+    return all[static_cast<size_t>(y) * m_width + x];
+}
+
+std::string PictureDir()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string dir(path);
+    const size_t slash = dir.find_last_of("\\/");
+    return slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+}
+
+bool OffscreenTarget::SavePng(const std::string& name)
+{
+    std::vector<TargetPixel> px;
+    if (!ReadColor(px))
+        return false;
+    std::vector<unsigned char> rgba(px.size() * 4);
+    auto toByte = [](float v) { return static_cast<unsigned char>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    for (size_t i = 0; i < px.size(); ++i)
+    {
+        rgba[i * 4 + 0] = toByte(px[i].r);
+        rgba[i * 4 + 1] = toByte(px[i].g);
+        rgba[i * 4 + 2] = toByte(px[i].b);
+        rgba[i * 4 + 3] = 255;
+    }
+    const std::string file = PictureDir() + "\\" + name + ".png";
+    return stbi_write_png(file.c_str(), static_cast<int>(m_width), static_cast<int>(m_height), 4, rgba.data(),
+                          static_cast<int>(m_width * 4)) != 0;
+}
+
+std::shared_ptr<MzTexture> MakeSolidTexture(float r, float g, float b, float a)
+{
+    auto tex = std::make_shared<MzTexture>();
+    const float texel[4] = { r, g, b, a };
+    D3D11_SUBRESOURCE_DATA data = {};
+    data.pSysMem = texel;
+    data.SysMemPitch = sizeof(texel);
+    tex->Create(1, 1, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, &data);
+    return tex;
+}
+
+void AddQuadNodes(MzModel& model, const std::vector<QuadNode>& nodes)
+{
+    for (const QuadNode& q : nodes)
+    {
+        std::vector<MzMeshVertex> v(4);
+        const float xy[4][2] = { { q.x0, q.y0 }, { q.x0, q.y1 }, { q.x1, q.y1 }, { q.x1, q.y0 } };
+        const float uv[4][2] = { { 0, 1 }, { 0, 0 }, { 1, 0 }, { 1, 1 } };
+        for (int k = 0; k < 4; ++k)
+        {
+            v[k].Pos[0] = xy[k][0];
+            v[k].Pos[1] = xy[k][1];
+            v[k].Pos[2] = q.z;
+            v[k].UV[0] = uv[k][0];
+            v[k].UV[1] = uv[k][1];
+            v[k].Normal[0] = q.normal.x;
+            v[k].Normal[1] = q.normal.y;
+            v[k].Normal[2] = q.normal.z;
+        }
+        std::vector<MzMeshFace> faces(2);
+        faces[0].Idx[0] = 0; faces[0].Idx[1] = 1; faces[0].Idx[2] = 2;
+        faces[1].Idx[0] = 0; faces[1].Idx[1] = 2; faces[1].Idx[2] = 3;
+        std::vector<MzMeshSubset> subsets(1);
+        subsets[0].MaterialNo = q.materialNo;
+        subsets[0].FaceStart = 0;
+        subsets[0].FaceCount = 2;
+        MzModel::Node node;
+        node.NodeIndex = static_cast<int32_t>(model.Nodes.size());
+        node.Name = "quad" + std::to_string(node.NodeIndex);
+        node.Transform = q.local;
+        node.Mesh = std::make_shared<MzMesh>();
+        node.Mesh->Create(v, faces, subsets);
+        model.Nodes.push_back(std::move(node));
+    }
+}

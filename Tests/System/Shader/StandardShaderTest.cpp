@@ -1,0 +1,359 @@
+// The lit model shader through its own class: creation under Wine, what SetToDevice binds, release
+// counts, and read-backs of the lighting, fog, alpha test, point lights and node matrices.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "OffscreenTarget.h"
+#include "ShaderClassTestSupport.h"
+#include "System/Assets/MzModel.h"
+#include "System/Assets/MzTexture.h"
+#include "System/Core/MzDirect3D.h"
+#include "System/Shader/MzShaderManager.h"
+
+namespace
+{
+constexpr float kPi = 3.1415926535f;
+
+// A manager of its own per test (the blocks at b7/b8 are bound by its Init), a 8x8 target, and a
+// camera that maps the world square +-0.001 around the origin onto the whole target at depth 0.5, so
+// that every pixel's world position is the origin within 0.001.
+class StandardShaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(target.Init(8, 8));
+        manager = std::make_unique<MzShaderManager>();
+        manager->Init();
+        ASSERT_NE(manager->StandardShader.VS, nullptr);
+        ASSERT_NE(manager->StandardShader.PS, nullptr);
+        ASSERT_NE(manager->StandardShader.InputLayout, nullptr);
+        cbCamera& cam = manager->CameraCB.Work();
+        cam.g_mV = Matrix::Identity;
+        cam.g_mP = Matrix::CreateScale(1000.0f, 1000.0f, 1.0f);
+        cam.g_CamPos = Vector3(0.0f, 0.0f, -10.0f);
+        manager->CameraCB.Write();
+        model.Materials.resize(1);
+        model.Materials[0].BaseColor = Vector4(1.0f, 1.0f, 1.0f, 1.0f);
+        model.Materials[0].Metallic = 0.0f;
+        model.Materials[0].Roughness = 1.0f;
+        AddQuadNodes(model, { { -0.001f, -0.001f, 0.001f, 0.001f, 0.5f, normal, Matrix::Identity, 0 } });
+    }
+
+    // Draws the model over the whole target and returns the pixel in the middle.
+    TargetPixel DrawCentre(float alpha = 1.0f)
+    {
+        target.BindAndClear({ -1.0f, -1.0f, -1.0f, -1.0f });
+        manager->CameraCB.Write();
+        manager->LightCB.Write();
+        MzStandardShader& s = manager->StandardShader;
+        s.SetToDevice();
+        s.Transform = Matrix::Identity;
+        s.DrawModel(&model, alpha);
+        return target.Pixel(4, 4);
+    }
+
+    void SetNormal(const Vector3& n)
+    {
+        model.Nodes.clear();
+        AddQuadNodes(model, { { -0.001f, -0.001f, 0.001f, 0.001f, 0.5f, n, Matrix::Identity, 0 } });
+    }
+
+    OffscreenTarget target;
+    std::unique_ptr<MzShaderManager> manager;
+    MzModel model;
+    Vector3 normal{ 0.0f, 0.0f, -1.0f };
+};
+
+void ExpectRgba(const TargetPixel& got, float r, float g, float b, float a, float tol, const std::string& what)
+{
+    EXPECT_NEAR(got.r, r, tol) << what;
+    EXPECT_NEAR(got.g, g, tol) << what;
+    EXPECT_NEAR(got.b, b, tol) << what;
+    EXPECT_NEAR(got.a, a, tol) << what;
+}
+} // namespace
+
+TEST_F(StandardShaderTest, UnlitDrawAlphaHalvesColourAndAlpha)
+{
+    manager->StandardShader.ObjectCB.Work().g_LightEnable = 0;
+    ExpectRgba(DrawCentre(0.5f), 0.5f, 0.5f, 0.5f, 0.5f, 1e-5f, "unlit, draw alpha 0.5");
+    ExpectRgba(DrawCentre(1.0f), 1.0f, 1.0f, 1.0f, 1.0f, 1e-5f, "unlit, draw alpha 1");
+}
+
+// An upward normal under the default directional light (0, -1, 0), seen from straight above: the
+// diffuse term is 1/pi; the specular term is 0.04 * (p + 2) / (2 pi) with p = 2^(13 (1 - roughness)).
+TEST_F(StandardShaderTest, UpwardNormalUnderDirectionalLight)
+{
+    SetNormal(Vector3(0.0f, 1.0f, 0.0f));
+    manager->CameraCB.Work().g_CamPos = Vector3(0.0f, 10.0f, 0.5f);
+    struct Case
+    {
+        float roughness;
+        float power;
+    };
+    const Case cases[] = { { 1.0f, 1.0f }, { 0.5f, 90.50967f }, { 0.0f, 8192.0f } };
+    for (const Case& c : cases)
+    {
+        model.Materials[0].Roughness = c.roughness;
+        const float want = 1.0f / kPi + 0.04f * (c.power + 2.0f) / (2.0f * kPi);
+        const TargetPixel got = DrawCentre();
+        ExpectRgba(got, want, want, want, 1.0f, want * 2e-4f, "roughness " + std::to_string(c.roughness));
+    }
+    // Metallic 1 with a white base: no diffuse, the specular colour is the base colour.
+    model.Materials[0].Metallic = 1.0f;
+    model.Materials[0].Roughness = 1.0f;
+    const float spec = 3.0f / (2.0f * kPi);
+    ExpectRgba(DrawCentre(), spec, spec, spec, 1.0f, 1e-4f, "metallic 1");
+}
+
+TEST_F(StandardShaderTest, DistanceFogAtDensityTimesDistanceOne)
+{
+    manager->StandardShader.ObjectCB.Work().g_LightEnable = 0;
+    cbCamera& cam = manager->CameraCB.Work();
+    cam.g_CamPos = Vector3(0.0f, 0.0f, 0.5f - 1000.0f);
+    cam.g_DistanceFogEnable = 1;
+    cam.g_DistanceFogColor = Vector3(0.0f, 0.0f, 1.0f);
+    cam.g_DistanceFogDensity = 0.001f;
+    const float f = std::exp(-1.0f);
+    // White scaled by f, plus the blue fog colour by 1 - f; alpha is not fogged.
+    ExpectRgba(DrawCentre(), f, f, 1.0f, 1.0f, 1e-4f, "fog at distance 1000");
+    manager->CameraCB.Work().g_DistanceFogEnable = 0;
+    ExpectRgba(DrawCentre(), 1.0f, 1.0f, 1.0f, 1.0f, 1e-5f, "fog off");
+}
+
+TEST_F(StandardShaderTest, TexelAlphaZeroIsDiscardedAndLeavesDepth)
+{
+    manager->StandardShader.ObjectCB.Work().g_LightEnable = 0;
+    struct Case
+    {
+        float texelAlpha;
+        bool drawn;
+    };
+    const Case cases[] = { { 0.0f, false }, { 0.01f, true }, { 1.0f, true } };
+    for (const Case& c : cases)
+    {
+        model.Materials[0].BaseColorTex = MakeSolidTexture(1.0f, 1.0f, 1.0f, c.texelAlpha);
+        const TargetPixel px = DrawCentre();
+        std::vector<float> depth;
+        ASSERT_TRUE(target.ReadDepth(depth));
+        const std::string what = "texel alpha " + std::to_string(c.texelAlpha);
+        if (c.drawn)
+        {
+            ExpectRgba(px, 1.0f, 1.0f, 1.0f, c.texelAlpha, 1e-5f, what);
+            EXPECT_NEAR(depth[4 * 8 + 4], 0.5f, 1e-6f) << what;
+        }
+        else
+        {
+            ExpectRgba(px, -1.0f, -1.0f, -1.0f, -1.0f, 0.0f, what);
+            EXPECT_EQ(depth[4 * 8 + 4], 1.0f) << what;
+        }
+    }
+}
+
+// Point lights only (directional light black); the surface faces -z, towards the camera and the lights.
+// A light 1 unit in front with radius 2 gives attenuation 0.5: diffuse 0.5/pi and specular
+// 0.5 * 0.04 * 3/(2 pi) with roughness 1.
+TEST_F(StandardShaderTest, PointLightRadiusAndCount)
+{
+    cbLight& light = manager->LightCB.Work();
+    light.g_DL_Color = Vector3(0.0f, 0.0f, 0.0f);
+    manager->CameraCB.Work().g_CamPos = Vector3(0.0f, 0.0f, 0.5f - 1000.0f);
+    const float one = 0.5f / kPi + 0.5f * 0.04f * 3.0f / (2.0f * kPi);
+
+    struct Place
+    {
+        const char* name;
+        float distance;
+        float radius;
+        float want;
+    };
+    const Place places[] = {
+        { "inside", 1.0f, 2.0f, one },
+        { "at the radius", 2.0f, 2.0f, 0.0f },
+        { "beyond", 3.0f, 2.0f, 0.0f },
+        { "radius 0 on the pixel", 0.0f, 0.0f, 0.0f },
+        { "radius 0 in front", 1.0f, 0.0f, 0.0f },
+    };
+    for (const Place& p : places)
+    {
+        cbLight& l = manager->LightCB.Work();
+        l.g_PL[0].pos = Vector3(0.0f, 0.0f, 0.5f - p.distance);
+        l.g_PL[0].radius = p.radius;
+        l.g_PL[0].color = Vector3(1.0f, 1.0f, 1.0f);
+        l.g_PL_Num = 1;
+        ExpectRgba(DrawCentre(), p.want, p.want, p.want, 1.0f, 1e-4f, p.name);
+    }
+
+    // Every entry lights the pixel; the count is clamped to the table, negative counts light nothing.
+    for (PointLight& pl : manager->LightCB.Work().g_PL)
+    {
+        pl.pos = Vector3(0.0f, 0.0f, -0.5f);
+        pl.radius = 2.0f;
+        pl.color = Vector3(1.0f, 1.0f, 1.0f);
+    }
+    struct Count
+    {
+        int num;
+        float want;
+    };
+    const Count counts[] = { { 0, 0.0f }, { 1, one }, { 100, 100 * one }, { 1000, 100 * one },
+                             { INT_MAX, 100 * one }, { -5, 0.0f }, { INT_MIN, 0.0f } };
+    for (const Count& c : counts)
+    {
+        manager->LightCB.Work().g_PL_Num = c.num;
+        ExpectRgba(DrawCentre(), c.want, c.want, c.want, 1.0f, 1e-3f, "g_PL_Num " + std::to_string(c.num));
+    }
+}
+
+// Three nodes, coloured by their materials, drawn unlit on a 16x16 target with identity camera. Each
+// node is a quad of half-size 0.25 around the origin placed by its matrix; Transform scales by 0.5
+// after the node matrix, so a node translated to (+-0.5, +-0.5) lands at (+-0.25, +-0.25), pixels
+// 5..6 or 9..10.
+TEST_F(StandardShaderTest, NodeMatricesApplyBeforeTransformWithoutParents)
+{
+    OffscreenTarget big;
+    ASSERT_TRUE(big.Init(16, 16));
+    cbCamera& cam = manager->CameraCB.Work();
+    cam.g_mP = Matrix::Identity;
+    manager->CameraCB.Write();
+    manager->StandardShader.ObjectCB.Work().g_LightEnable = 0;
+
+    MzModel m;
+    m.Materials.resize(3);
+    m.Materials[0].BaseColor = Vector4(1.0f, 0.0f, 0.0f, 1.0f);
+    m.Materials[1].BaseColor = Vector4(0.0f, 1.0f, 0.0f, 1.0f);
+    m.Materials[2].BaseColor = Vector4(0.0f, 0.0f, 1.0f, 1.0f);
+    const Vector3 n(0.0f, 0.0f, -1.0f);
+    // Node 2 stands for a child of node 1: its own local matrix is all that applies.
+    AddQuadNodes(m, { { -0.25f, -0.25f, 0.25f, 0.25f, 0.5f, n, Matrix::CreateTranslation(-0.5f, 0.5f, 0.0f), 0 },
+                      { -0.25f, -0.25f, 0.25f, 0.25f, 0.5f, n, Matrix::CreateTranslation(0.5f, 0.5f, 0.0f), 1 },
+                      { -0.25f, -0.25f, 0.25f, 0.25f, 0.5f, n, Matrix::CreateTranslation(0.5f, -0.5f, 0.0f), 2 } });
+
+    struct Corner
+    {
+        const char* name;
+        UINT x, y;
+    };
+    const Corner tl{ "top left", 6, 6 }, tr{ "top right", 9, 6 }, bl{ "bottom left", 6, 9 }, br{ "bottom right", 9, 9 };
+    auto draw = [&](const std::vector<Matrix>* given) {
+        big.BindAndClear();
+        MzStandardShader& s = manager->StandardShader;
+        s.SetToDevice();
+        s.Transform = Matrix::CreateScale(0.5f);
+        s.DrawModel(&m, 1.0f, given);
+    };
+    auto expect = [&](const Corner& c, float r, float g, float b, float a, const std::string& what) {
+        ExpectRgba(big.Pixel(c.x, c.y), r, g, b, a, 1e-5f, what + ", " + c.name);
+    };
+
+    draw(nullptr);
+    big.SavePng("StandardShader_Nodes_Own");
+    expect(tl, 1, 0, 0, 1, "own matrices");
+    expect(tr, 0, 1, 0, 1, "own matrices");
+    expect(br, 0, 0, 1, 1, "own matrices");
+    expect(bl, 0, 0, 0, 0, "own matrices");
+    // The quads are 4 pixels wide: nothing outside them.
+    ExpectRgba(big.Pixel(0, 0), 0, 0, 0, 0, 0.0f, "corner pixel");
+    ExpectRgba(big.Pixel(11, 11), 0, 0, 0, 0, 0.0f, "outside bottom right");
+
+    // Given matrices for the first two nodes only; node 2 keeps its own.
+    const std::vector<Matrix> given = { Matrix::CreateTranslation(-0.5f, -0.5f, 0.0f),
+                                        Matrix::CreateTranslation(-0.5f, 0.5f, 0.0f) };
+    draw(&given);
+    big.SavePng("StandardShader_Nodes_Given");
+    expect(bl, 1, 0, 0, 1, "given matrices");
+    expect(tl, 0, 1, 0, 1, "given matrices");
+    expect(br, 0, 0, 1, 1, "given matrices");
+    expect(tr, 0, 0, 0, 0, "given matrices");
+
+    // A null model draws nothing and binds nothing.
+    big.BindAndClear();
+    manager->StandardShader.DrawModel(nullptr);
+    expect(tl, 0, 0, 0, 0, "null model");
+}
+
+TEST_F(StandardShaderTest, SetToDeviceBindsExactlyItsStagesLayoutAndBlocks)
+{
+    ID3D11DeviceContext* ctx = MzDirect3D::GetInstance().GetDevContext();
+    SentinelBindings sentinel;
+    ASSERT_TRUE(sentinel.Bind(MzDirect3D::GetInstance().GetDev(), ctx));
+    const BoundState before = BoundState::Read(ctx);
+
+    MzStandardShader& s = manager->StandardShader;
+    s.SetToDevice();
+    const BoundState after = BoundState::Read(ctx);
+    EXPECT_EQ(after.vs, s.VS);
+    EXPECT_EQ(after.ps, s.PS);
+    EXPECT_EQ(after.layout, s.InputLayout);
+    for (UINT i = 0; i < D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT; ++i)
+    {
+        ID3D11Buffer* want = i == 0 ? s.ObjectCB.Buffer.Buffer : i == 1 ? s.MaterialCB.Buffer.Buffer : before.vsCb[i];
+        EXPECT_EQ(after.vsCb[i], want) << "VS slot " << i;
+        want = i == 0 ? s.ObjectCB.Buffer.Buffer : i == 1 ? s.MaterialCB.Buffer.Buffer : before.psCb[i];
+        EXPECT_EQ(after.psCb[i], want) << "PS slot " << i;
+    }
+    ASSERT_NE(s.ObjectCB.Buffer.Buffer, nullptr);
+    ASSERT_NE(s.MaterialCB.Buffer.Buffer, nullptr);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(after.psSrv[t], before.psSrv[t]) << "t" << t;
+    EXPECT_EQ(after.psSampler, before.psSampler);
+    EXPECT_EQ(after.vb, before.vb);
+    EXPECT_EQ(after.topology, before.topology);
+    EXPECT_EQ(after.blend, before.blend);
+    EXPECT_EQ(after.depth, before.depth);
+    EXPECT_EQ(after.raster, before.raster);
+
+    // After Release it still runs and binds nulls in the same places.
+    s.Release();
+    s.SetToDevice();
+    const BoundState released = BoundState::Read(ctx);
+    EXPECT_EQ(released.vs, nullptr);
+    EXPECT_EQ(released.ps, nullptr);
+    EXPECT_EQ(released.layout, nullptr);
+    EXPECT_EQ(released.vsCb[0], nullptr);
+    EXPECT_EQ(released.psCb[1], nullptr);
+    EXPECT_EQ(released.vsCb[7], before.vsCb[7]);
+    // The sentinels must not reach later tests: the next one brings the device up afresh.
+    ctx->ClearState();
+    MzDirect3D::GetInstance().Release();
+}
+
+// Each object holds one reference of ours besides the shader's: after Release, a second Release and
+// the destructor, exactly ours is left.
+TEST(StandardShaderLifetime, ReleaseTwiceThenDestructorReleasesEachObjectOnce)
+{
+    ASSERT_TRUE(OffscreenTarget().Init(1, 1));
+    auto shader = std::make_unique<MzStandardShader>();
+    ASSERT_TRUE(shader->Init());
+    std::vector<IUnknown*> objects = { shader->VS, shader->PS, shader->InputLayout, shader->ObjectCB.Buffer.Buffer,
+                                       shader->MaterialCB.Buffer.Buffer };
+    for (IUnknown* o : objects)
+    {
+        ASSERT_NE(o, nullptr);
+        o->AddRef();
+    }
+    shader->ObjectCB.Work().g_mW = Matrix::CreateTranslation(1.0f, 2.0f, 3.0f);
+    shader->Transform = Matrix::CreateScale(2.0f);
+    shader->Release();
+    for (IUnknown* o : objects)
+        EXPECT_EQ(RefCount(o), 1u);
+    EXPECT_EQ(shader->VS, nullptr);
+    EXPECT_EQ(shader->PS, nullptr);
+    EXPECT_EQ(shader->InputLayout, nullptr);
+    EXPECT_EQ(shader->ObjectCB.Buffer.Buffer, nullptr);
+    EXPECT_EQ(shader->ObjectCB.Buffer.BufSize, 0u);
+    EXPECT_TRUE(shader->ObjectCB.IsDirty);
+    EXPECT_TRUE(shader->MaterialCB.IsDirty);
+    // The CPU copies and Transform stay.
+    EXPECT_EQ(shader->ObjectCB.CpuData.g_mW._42, 2.0f);
+    EXPECT_EQ(shader->Transform._11, 2.0f);
+    shader->Release();
+    shader.reset();
+    for (IUnknown* o : objects)
+        EXPECT_EQ(o->Release(), 0u);
+}
