@@ -165,7 +165,9 @@ int main(int argc, char** argv)
         }
     } else {
         std::string raw = work + ".raw.spv", opt = work + ".spv", log;
-        std::string cmd = Quote(glslang) + " -D -V -S " + (stage == "vs" ? "vert" : "frag") +
+        // -g keeps OpLine debug lines (spirv-opt keeps them too; the translated bytes do not change), so a
+        // construct the translator refuses is reported at its HLSL file and line.
+        std::string cmd = Quote(glslang) + " -D -V -g -S " + (stage == "vs" ? "vert" : "frag") +
                           " -e main -fhlsl_functionality1" + (glslangOnly ? "" : " -Od");
         for (const std::string& d : includeDirs) cmd += " " + Quote("-I" + d);
         cmd += " " + Quote(input) + " -o " + Quote(raw);

@@ -30,7 +30,25 @@ void Translator::Run(TranslateResult& result)
     // Function bodies.
     std::map<uint32_t, std::vector<const SpirvInst*>> functions;
     uint32_t curFn = 0;
+    SourceLine line;   // the OpLine in force: it lasts to the next OpLine or OpNoLine, or the end of the block
     for (const SpirvInst& inst : m_.insts) {
+        if (inst.op == spv::OpLine) {
+            line = {inst.w.at(0), inst.w.at(1)};
+            continue;
+        }
+        if (inst.op == spv::OpNoLine) {
+            line = {};
+            continue;
+        }
+        if (line.file) lineOf_[&inst] = line;
+        switch (inst.op) {
+        case spv::OpBranch: case spv::OpBranchConditional: case spv::OpSwitch: case spv::OpReturn:
+        case spv::OpReturnValue: case spv::OpKill: case spv::OpUnreachable: case spv::OpFunctionEnd:
+            line = {};
+            break;
+        default:
+            break;
+        }
         if (inst.op == spv::OpFunction) {
             curFn = inst.w.at(1);
             continue;
@@ -72,6 +90,7 @@ void Translator::Run(TranslateResult& result)
         if (it->second.sizeRegs == 0) it = cbs_.erase(it);
         else ++it;
     }
+    current_ = nullptr;   // the later stages report no source location
     EliminateCopies();
     ReuseValues();
     ForwardResults();
@@ -80,20 +99,33 @@ void Translator::Run(TranslateResult& result)
     Encode(phys, tempCount, result);
 }
 
+std::string Translator::Location() const
+{
+    if (!current_) return {};
+    auto it = lineOf_.find(current_);
+    if (it == lineOf_.end()) return {};
+    for (const SpirvInst& inst : m_.insts)
+        if (inst.op == spv::OpString && !inst.w.empty() && inst.w[0] == it->second.file)
+            return SpirvString(inst.w, 1) + ":" + std::to_string(it->second.line);
+    return {};
+}
+
 }  // namespace detail
 
 bool TranslateSpirv(const SpirvModule& module, const std::string& sourceName, TranslateResult& result, std::string& error,
                     const SpirvModule* declared)
 {
+    detail::Translator t(module, declared);
     try {
-        detail::Translator t(module, declared);
         t.Run(result);
         return true;
     } catch (const std::out_of_range&) {
         error = sourceName + ": error: malformed SPIR-V (an instruction lacks operands or names an unknown id)";
         return false;
     } catch (const std::exception& e) {
-        error = sourceName + ": error: " + e.what();
+        // With debug lines in the module the message points at the HLSL source line of the construct.
+        const std::string where = t.Location();
+        error = (where.empty() ? sourceName : where) + ": error: " + e.what();
         return false;
     }
 }

@@ -153,8 +153,17 @@ class Translator {
 public:
     Translator(const SpirvModule& m, const SpirvModule* declared) : m_(m), declared_(declared) {}
     void Run(TranslateResult& result);
+    // "<file>:<line>" of the instruction being lowered, from the module's OpLine debug information;
+    // empty when the module has none or no instruction is being lowered.
+    std::string Location() const;
 
 private:
+    struct SourceLine {
+        uint32_t file = 0;   // id of the OpString naming the file
+        uint32_t line = 0;
+    };
+    std::map<const SpirvInst*, SourceLine> lineOf_;   // from the OpLine in force at each instruction
+    const SpirvInst* current_ = nullptr;              // the instruction being lowered, for error locations
     const SpirvModule& m_;
     const SpirvModule* declared_ = nullptr;  // the module before optimisation, for inputs it dropped
     bool pixel_ = false;

@@ -79,7 +79,7 @@ void Translator::EmitContinueBlock(bool atSite)
     const Block& C = blocks_.at(L.cont);
     if (C.merge) Fail("structured control flow inside a loop's continue block is not supported");
     EmitBody(C);
-    const SpirvInst* t = C.term;
+    const SpirvInst* t = current_ = C.term;
     if (t->op == spv::OpBranch) {
         if (t->w.at(0) != L.header) Fail("continue block does not branch back to its loop header");
         EdgeMoves(L.cont, L.header);
@@ -168,7 +168,7 @@ uint32_t Translator::EmitLoop(uint32_t h)
     Emit(kOpLoop, {}, {});
     loops_.push_back(L);
     EmitBody(H);
-    const SpirvInst* t = H.term;
+    const SpirvInst* t = current_ = H.term;
     uint32_t bodyStart = 0;
     if (t->op == spv::OpBranch) {
         bodyStart = t->w.at(0);
@@ -259,7 +259,7 @@ void Translator::EmitFrom(uint32_t b, uint32_t stop)
             continue;
         }
         EmitBody(B);
-        const SpirvInst* t = B.term;
+        const SpirvInst* t = current_ = B.term;
         if (!t) Fail("block without a terminator");
         switch (t->op) {
         case spv::OpBranch: {

@@ -23,6 +23,7 @@ void Translator::Convert(const SpirvInst& inst, uint32_t op)
 void Translator::Instruction(const SpirvInst& inst)
 {
     using namespace spv;
+    current_ = &inst;
     const std::vector<uint32_t>& w = inst.w;
     auto n_of = [&](uint32_t type) { return Comps(type); };
     switch (inst.op) {

@@ -196,6 +196,47 @@ float4 main(float4 pos : SV_Position) : SV_Target { return g_tex.Load(int3(pos.x
     EXPECT_TRUE(r.header.empty()) << "the header of the previous, good source must be gone";
 }
 
+// A refused construct is reported at its HLSL file and line (glslang's OpLine debug lines), in the main
+// file and in an included one, through both translation routes.
+TEST(ShaderCompilerTool, RefusedConstructNamesItsHlslFileAndLine)
+{
+    fs::path dir = fs::path(MZSC_WORK_DIR);
+    fs::create_directories(dir);
+    std::ofstream(dir / "inc_Fetch.hlsl", std::ios::binary) << R"(// line 1
+Texture2D g_fetchTex : register(t1);
+float4 Fetch(int2 p)
+{
+    return g_fetchTex.Load(int3(p, 0));
+}
+)";
+    struct Case { const char* name; const char* source; const char* where; const char* options; };
+    const Case cases[] = {
+        {"RefusedInMain", "cbuffer cb : register(b0) { float4 g_c; };\n"
+                          "Texture2D g_tex : register(t0);\n"
+                          "float4 main(float4 pos : SV_Position) : SV_Target\n"
+                          "{\n"
+                          "    float4 a = g_c * 2;\n"
+                          "    return a + g_tex.Load(int3(pos.xy, 0));\n"
+                          "}\n",
+         "RefusedInMain.hlsl:6: error: unsupported instruction OpImageFetch", ""},
+        {"RefusedInInclude", "#include \"inc_Fetch.hlsl\"\n"
+                             "float4 main(float4 pos : SV_Position) : SV_Target\n"
+                             "{\n"
+                             "    return Fetch(int2(pos.xy));\n"
+                             "}\n",
+         "inc_Fetch.hlsl:5: error: unsupported instruction OpImageFetch", ""},
+        {"RefusedInIncludeSsa", "#include \"inc_Fetch.hlsl\"\n"
+                                "float4 main(float4 pos : SV_Position) : SV_Target { return Fetch(int2(pos.xy)); }\n",
+         "inc_Fetch.hlsl:5: error: unsupported instruction OpImageFetch", "--glslang-only"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = Compile(c.name, "ps", c.source, c.options);
+        EXPECT_NE(0, r.exitCode) << c.name;
+        EXPECT_NE(std::string::npos, r.errors.find(c.where)) << c.name << ": " << r.errors;
+        EXPECT_TRUE(r.header.empty()) << c.name;
+    }
+}
+
 TEST(ShaderCompilerTool, SyntaxErrorFails)
 {
     ToolRun r = Compile("Broken", "ps", "float4 main() : SV_Target { return undefined_name; }\n");
