@@ -121,18 +121,23 @@ bool OffscreenTarget::SavePng(const std::string& name)
     std::vector<TargetPixel> px;
     if (!ReadColor(px))
         return false;
-    std::vector<unsigned char> rgba(px.size() * 4);
+    // Small targets are enlarged (nearest neighbour) so that the picture can be looked at.
+    const UINT scale = std::max(1u, 128u / std::max(1u, m_width));
+    const UINT w = m_width * scale, h = m_height * scale;
+    std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
     auto toByte = [](float v) { return static_cast<unsigned char>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    for (size_t i = 0; i < px.size(); ++i)
-    {
-        rgba[i * 4 + 0] = toByte(px[i].r);
-        rgba[i * 4 + 1] = toByte(px[i].g);
-        rgba[i * 4 + 2] = toByte(px[i].b);
-        rgba[i * 4 + 3] = 255;
-    }
+    for (UINT y = 0; y < h; ++y)
+        for (UINT x = 0; x < w; ++x)
+        {
+            const TargetPixel& p = px[static_cast<size_t>(y / scale) * m_width + x / scale];
+            unsigned char* o = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            o[0] = toByte(p.r);
+            o[1] = toByte(p.g);
+            o[2] = toByte(p.b);
+            o[3] = 255;
+        }
     const std::string file = PictureDir() + "\\" + name + ".png";
-    return stbi_write_png(file.c_str(), static_cast<int>(m_width), static_cast<int>(m_height), 4, rgba.data(),
-                          static_cast<int>(m_width * 4)) != 0;
+    return stbi_write_png(file.c_str(), static_cast<int>(w), static_cast<int>(h), 4, rgba.data(), static_cast<int>(w * 4)) != 0;
 }
 
 std::shared_ptr<MzTexture> MakeSolidTexture(float r, float g, float b, float a)

@@ -31,7 +31,8 @@ public:
     bool ReadColor(std::vector<TargetPixel>& out);
     bool ReadDepth(std::vector<float>& out);
     TargetPixel Pixel(UINT x, UINT y);            // one read-back pixel (reads the whole target)
-    // Saves the colour (clamped to 0..1, alpha forced opaque) to <build>/Tests/<name>.png.
+    // Saves the colour (clamped to 0..1, alpha forced opaque; targets under 128 pixels wide enlarged) to
+    // <build>/Tests/<name>.png.
     bool SavePng(const std::string& name);
 
     UINT Width() const { return m_width; }
