@@ -27,7 +27,7 @@ void MzShaderManager::Init()
     // A shader that fails keeps null objects; the others and the blocks still work.
     StandardShader.Init();
     EffectShader.Init();
-    // SPRITE-SHADER: SpriteShader.Init(); goes here, after the effect shader.
+    SpriteShader.Init();
 
     MzDirect3D& d3d = MzDirect3D::GetInstance();
     ID3D11DeviceContext* ctx = d3d.GetDevContext();
@@ -62,7 +62,7 @@ void MzShaderManager::Release()
 {
     StandardShader.Release();
     EffectShader.Release();
-    // SPRITE-SHADER: SpriteShader.Release(); goes here, after the effect shader.
+    SpriteShader.Release();
     CameraCB.Release();
     LightCB.Release();
 }

@@ -10,8 +10,8 @@
 #include "System/Core/MzBuffer.h"
 #include "System/Math/MzMath.h"
 #include "System/Shader/EffectShader/MzEffectShader.h"
+#include "System/Shader/SpriteShader/MzSpriteShader.h"
 #include "System/Shader/StandardShader/MzStandardShader.h"
-// SPRITE-SHADER: include "System/Shader/SpriteShader/MzSpriteShader.h" here once it exists.
 
 // CPU mirrors of the blocks of inc_MzCommon.hlsl, byte for byte; matrices row-major on both sides.
 struct cbCamera
@@ -64,7 +64,7 @@ public:
 
     MzStandardShader StandardShader;
     MzEffectShader EffectShader;
-    // SPRITE-SHADER: MzSpriteShader SpriteShader; goes here, the third member.
+    MzSpriteShader SpriteShader;
     MzConstantBuffer<cbCamera> CameraCB;
     MzConstantBuffer<cbLight> LightCB;
 

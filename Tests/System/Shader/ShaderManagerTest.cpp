@@ -33,6 +33,8 @@ TEST(ShaderManager, ConstructedBlocksHoldTheirDefaults)
     EXPECT_EQ(m.StandardShader.ObjectCB.CpuData.g_UVTiling.y, 1.0f);
     EXPECT_EQ(m.EffectShader.PerObjectCB.CpuData.g_UVTiling.x, 1.0f);
     EXPECT_EQ(m.EffectShader.VS, nullptr);
+    EXPECT_EQ(m.SpriteShader.VS, nullptr);
+    EXPECT_FALSE(m.SpriteShader.IsBegin);
 }
 
 TEST(ShaderManager, InitMakesEverythingAndBindsTheSharedBlocks)
@@ -48,6 +50,9 @@ TEST(ShaderManager, InitMakesEverythingAndBindsTheSharedBlocks)
     EXPECT_NE(m->EffectShader.PS, nullptr);
     EXPECT_NE(m->EffectShader.InputLayout, nullptr);
     EXPECT_NE(m->EffectShader.InputLayoutModel, nullptr);
+    EXPECT_NE(m->SpriteShader.VS, nullptr);
+    EXPECT_NE(m->SpriteShader.PS, nullptr);
+    EXPECT_NE(m->SpriteShader.InputLayout, nullptr);
     ASSERT_NE(m->CameraCB.Buffer.Buffer, nullptr);
     ASSERT_NE(m->LightCB.Buffer.Buffer, nullptr);
     EXPECT_EQ(m->CameraCB.Buffer.BufSize, 160u);
@@ -98,8 +103,12 @@ TEST(ShaderManager, ReleaseTwiceThenDestructorReleasesEachObjectOnce)
                                        m->StandardShader.ObjectCB.Buffer.Buffer, m->StandardShader.MaterialCB.Buffer.Buffer,
                                        m->EffectShader.VS, m->EffectShader.PS, m->EffectShader.InputLayout,
                                        m->EffectShader.InputLayoutModel, m->EffectShader.PerObjectCB.Buffer.Buffer,
+                                       m->SpriteShader.VS, m->SpriteShader.PS, m->SpriteShader.InputLayout,
+                                       m->SpriteShader.SpriteCB.Buffer.Buffer, m->SpriteShader.ProjectionCB.Buffer.Buffer,
                                        m->CameraCB.Buffer.Buffer, m->LightCB.Buffer.Buffer };
-    // The context's own hold on b7/b8 is dropped first, so only the manager's and ours count.
+    // (State objects are left out: the device hands out one object for equal descriptions, so others may
+    // hold the same ones.) The context's own hold on b7/b8 is dropped first, so only the manager's and
+    // ours count.
     ID3D11DeviceContext* ctx = MzDirect3D::GetInstance().GetDevContext();
     ID3D11Buffer* none[2] = { nullptr, nullptr };
     ctx->VSSetConstantBuffers(7, 2, none);
