@@ -7,6 +7,7 @@
 
 #include "OffscreenTarget.h"
 #include "ShaderClassTestSupport.h"
+#include "Support/TestD3D.h"
 #include "System/Assets/MzTexture.h"
 #include "System/Core/MzDirect3D.h"
 #include "System/Shader/MzShaderManager.h"
@@ -165,14 +166,11 @@ TEST_F(EffectShaderTest, SetToDeviceBindsExactlyItsStagesLayoutAndBlock)
     EXPECT_EQ(after.blend, before.blend);
     EXPECT_EQ(after.depth, before.depth);
     EXPECT_EQ(after.raster, before.raster);
-    // The sentinels must not reach later tests: the next one brings the device up afresh.
-    ctx->ClearState();
-    MzDirect3D::GetInstance().Release();
 }
 
 TEST(EffectShaderLifetime, ReleaseTwiceThenDestructorReleasesEachObjectOnce)
 {
-    ASSERT_TRUE(OffscreenTarget().Init(1, 1));
+    ASSERT_TRUE(TestD3D::Ensure());
     auto shader = std::make_unique<MzEffectShader>();
     ASSERT_TRUE(shader->Init());
     std::vector<IUnknown*> objects = { shader->VS, shader->PS, shader->InputLayout, shader->InputLayoutModel,

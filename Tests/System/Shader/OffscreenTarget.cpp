@@ -23,6 +23,16 @@
 #pragma GCC diagnostic pop
 #endif
 
+OffscreenTarget::~OffscreenTarget()
+{
+    MzDirect3D& d3d = MzDirect3D::GetInstance();
+    if (m_color && d3d.GetDevContext())
+    {
+        d3d.GetDevContext()->ClearState();
+        d3d.Release();
+    }
+}
+
 bool OffscreenTarget::Init(UINT width, UINT height)
 {
     if (!TestD3D::Ensure())

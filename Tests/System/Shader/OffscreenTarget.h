@@ -23,6 +23,13 @@ struct TargetPixel
 class OffscreenTarget
 {
 public:
+    OffscreenTarget() = default;
+    // Leaves nothing of the test's bindings behind for later tests: clears the context's state and
+    // releases MzDirect3D, which the next TestD3D::Ensure brings up again with its default states.
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
     // Brings MzDirect3D up (TestD3D::Ensure) and makes the target; false when either fails.
     bool Init(UINT width, UINT height);
     // Binds the target, the depth buffer, the viewport and the plain states; clears both.

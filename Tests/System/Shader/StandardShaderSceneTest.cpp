@@ -115,6 +115,4 @@ TEST(StandardShaderScene, GameModelsUnderTheGameCameraAndLight)
         alpha->Release();
     if (sampler)
         sampler->Release();
-    d3d.GetDevContext()->ClearState();
-    d3d.Release();
 }

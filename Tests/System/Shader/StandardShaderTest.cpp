@@ -9,6 +9,7 @@
 
 #include "OffscreenTarget.h"
 #include "ShaderClassTestSupport.h"
+#include "Support/TestD3D.h"
 #include "System/Assets/MzModel.h"
 #include "System/Assets/MzTexture.h"
 #include "System/Core/MzDirect3D.h"
@@ -277,6 +278,62 @@ TEST_F(StandardShaderTest, NodeMatricesApplyBeforeTransformWithoutParents)
     expect(tl, 0, 0, 0, 0, "null model");
 }
 
+// One mesh, three subsets: the left half with material 0 (red), a subset without faces naming material 1
+// (green), and the right half without a valid material. The empty subset uploads nothing, and the last
+// one is drawn with the block and textures of the previous draw.
+TEST_F(StandardShaderTest, EmptySubsetIsSkippedAndInvalidMaterialKeepsThePrevious)
+{
+    cbCamera& cam = manager->CameraCB.Work();
+    cam.g_mP = Matrix::Identity;
+    manager->CameraCB.Write();
+    manager->StandardShader.ObjectCB.Work().g_LightEnable = 0;
+
+    MzModel m;
+    m.Materials.resize(2);
+    m.Materials[0].BaseColor = Vector4(1.0f, 0.0f, 0.0f, 1.0f);
+    m.Materials[1].BaseColor = Vector4(0.0f, 1.0f, 0.0f, 1.0f);
+    AddQuadNodes(m, { { -1.0f, -1.0f, 0.0f, 1.0f, 0.5f, normal, Matrix::Identity, 0 },
+                      { 0.0f, -1.0f, 1.0f, 1.0f, 0.5f, normal, Matrix::Identity, 0 } });
+    // Merge the two quads into one mesh with the three subsets.
+    std::vector<MzMeshVertex> v;
+    std::vector<MzMeshFace> faces;
+    for (const MzModel::Node& n : m.Nodes)
+    {
+        const uint32_t base = static_cast<uint32_t>(v.size());
+        for (size_t k = 0; k < n.Mesh->Positions.size(); ++k)
+        {
+            MzMeshVertex vert;
+            vert.Pos[0] = n.Mesh->Positions[k].x;
+            vert.Pos[1] = n.Mesh->Positions[k].y;
+            vert.Pos[2] = n.Mesh->Positions[k].z;
+            vert.Normal[2] = -1.0f;
+            v.push_back(vert);
+        }
+        for (MzMeshFace f : n.Mesh->Faces)
+        {
+            for (uint32_t& i : f.Idx)
+                i += base;
+            faces.push_back(f);
+        }
+    }
+    std::vector<MzMeshSubset> subsets(3);
+    subsets[0] = { 0, 0, 2 };
+    subsets[1] = { 1, 2, 0 };
+    subsets[2] = { 0xFFFFFFFFu, 2, 2 };
+    m.Nodes.resize(1);
+    m.Nodes[0].Mesh = std::make_shared<MzMesh>();
+    m.Nodes[0].Mesh->Create(v, faces, subsets);
+
+    target.BindAndClear();
+    MzStandardShader& s = manager->StandardShader;
+    s.SetToDevice();
+    s.Transform = Matrix::Identity;
+    s.DrawModel(&m);
+    ExpectRgba(target.Pixel(1, 4), 1.0f, 0.0f, 0.0f, 1.0f, 1e-6f, "left half, material 0");
+    ExpectRgba(target.Pixel(6, 4), 1.0f, 0.0f, 0.0f, 1.0f, 1e-6f, "right half, no valid material");
+    EXPECT_EQ(s.MaterialCB.CpuData.g_Material.BaseColor.y, 0.0f) << "the empty subset wrote material 1";
+}
+
 TEST_F(StandardShaderTest, SetToDeviceBindsExactlyItsStagesLayoutAndBlocks)
 {
     ID3D11DeviceContext* ctx = MzDirect3D::GetInstance().GetDevContext();
@@ -318,16 +375,13 @@ TEST_F(StandardShaderTest, SetToDeviceBindsExactlyItsStagesLayoutAndBlocks)
     EXPECT_EQ(released.vsCb[0], nullptr);
     EXPECT_EQ(released.psCb[1], nullptr);
     EXPECT_EQ(released.vsCb[7], before.vsCb[7]);
-    // The sentinels must not reach later tests: the next one brings the device up afresh.
-    ctx->ClearState();
-    MzDirect3D::GetInstance().Release();
 }
 
 // Each object holds one reference of ours besides the shader's: after Release, a second Release and
 // the destructor, exactly ours is left.
 TEST(StandardShaderLifetime, ReleaseTwiceThenDestructorReleasesEachObjectOnce)
 {
-    ASSERT_TRUE(OffscreenTarget().Init(1, 1));
+    ASSERT_TRUE(TestD3D::Ensure());
     auto shader = std::make_unique<MzStandardShader>();
     ASSERT_TRUE(shader->Init());
     std::vector<IUnknown*> objects = { shader->VS, shader->PS, shader->InputLayout, shader->ObjectCB.Buffer.Buffer,
