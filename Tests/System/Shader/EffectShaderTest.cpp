@@ -70,17 +70,26 @@ TEST_F(EffectShaderTest, TexelTimesVertexColourPlacedByWorldViewProjection)
 {
     target.BindAndClear();
     auto tex = MakeSolidTexture(0.5f, 1.0f, 0.25f, 1.0f);
-    // Half size, moved into the right half: covers x pixels 4..7, y pixels 2..5.
-    DrawQuad(Matrix::CreateScale(0.5f) * Matrix::CreateTranslation(0.5f, 0.0f, 0.0f), Vector4(1.0f, 0.5f, 1.0f, 0.75f),
-             tex.get());
+    // World halves the quad, the view moves it right by 0.5, the projection halves its height: it covers
+    // clip x 0..1, y -0.25..0.25, that is pixels x 4..7, y 3..4.
+    cbCamera& cam = manager->CameraCB.Work();
+    cam.g_mV = Matrix::CreateTranslation(0.5f, 0.0f, 0.0f);
+    cam.g_mP = Matrix::CreateScale(1.0f, 0.5f, 1.0f);
+    manager->CameraCB.Write();
+    DrawQuad(Matrix::CreateScale(0.5f), Vector4(1.0f, 0.5f, 1.0f, 0.75f), tex.get());
     target.SavePng("EffectShader_Quad");
-    const TargetPixel in = target.Pixel(5, 3);
-    EXPECT_NEAR(in.r, 0.5f, 1e-6f);
-    EXPECT_NEAR(in.g, 0.5f, 1e-6f);
-    EXPECT_NEAR(in.b, 0.25f, 1e-6f);
-    EXPECT_NEAR(in.a, 0.75f, 1e-6f);
-    const TargetPixel out = target.Pixel(2, 3);
-    EXPECT_EQ(out.a, 0.0f);
+    std::vector<TargetPixel> px;
+    ASSERT_TRUE(target.ReadColor(px));
+    for (UINT y = 0; y < 8; ++y)
+        for (UINT x = 0; x < 8; ++x)
+        {
+            const TargetPixel& p = px[y * 8 + x];
+            const bool inside = x >= 4 && y >= 3 && y <= 4;
+            EXPECT_NEAR(p.r, inside ? 0.5f : 0.0f, 1e-6f) << x << "," << y;
+            EXPECT_NEAR(p.g, inside ? 0.5f : 0.0f, 1e-6f) << x << "," << y;
+            EXPECT_NEAR(p.b, inside ? 0.25f : 0.0f, 1e-6f) << x << "," << y;
+            EXPECT_NEAR(p.a, inside ? 0.75f : 0.0f, 1e-6f) << x << "," << y;
+        }
 }
 
 TEST_F(EffectShaderTest, AlphaAtOrBelowThresholdIsDiscarded)

@@ -110,6 +110,13 @@ TEST_F(StandardShaderTest, UpwardNormalUnderDirectionalLight)
     model.Materials[0].Roughness = 1.0f;
     const float spec = 3.0f / (2.0f * kPi);
     ExpectRgba(DrawCentre(), spec, spec, spec, 1.0f, 1e-4f, "metallic 1");
+
+    // A normal along +x, turned upwards by the world matrix (rotation and scale, renormalised per vertex).
+    model.Materials[0].Metallic = 0.0f;
+    SetNormal(Vector3(1.0f, 0.0f, 0.0f));
+    model.Nodes[0].Transform = Matrix::CreateScale(2.0f) * Matrix::CreateRotationZ(90.0f * 0.017453292f);
+    const float lit = 1.0f / kPi + 0.04f * 3.0f / (2.0f * kPi);
+    ExpectRgba(DrawCentre(), lit, lit, lit, 1.0f, 1e-4f, "normal turned up by the node matrix");
 }
 
 TEST_F(StandardShaderTest, DistanceFogAtDensityTimesDistanceOne)
