@@ -143,23 +143,41 @@ int main()
         return (Now() - t0) * 1000.0 / kFramesPerBatch;
     };
 
-    batch(nullptr);   // warm-up: the first frames translate the programs
-    batch(passThrough);
-    std::vector<double> standard, reference;
+    // The device object's anisotropic sampler at s0 is what the game draws with; a point sampler shows
+    // how much of the cost is texture filtering.
+    ID3D11SamplerState* anisotropic = nullptr;
+    ctx->PSGetSamplers(0, 1, &anisotropic);
+    ID3D11SamplerState* point = d3d.CreateSamplerState(MzSamplerFilter::Point, 0, MzSamplerAddress::Wrap, false);
+    auto withSampler = [&](ID3D11SamplerState* sampler, ID3D11PixelShader* ps) {
+        ctx->PSSetSamplers(0, 1, &sampler);
+        return batch(ps);
+    };
+
+    withSampler(anisotropic, nullptr);   // warm-up: the first frames translate the programs
+    withSampler(anisotropic, passThrough);
+    withSampler(point, nullptr);
+    std::vector<double> standard, reference, standardPoint;
     for (int r = 0; r < kRounds; ++r)
     {
-        standard.push_back(batch(nullptr));
-        reference.push_back(batch(passThrough));
+        standard.push_back(withSampler(anisotropic, nullptr));
+        reference.push_back(withSampler(anisotropic, passThrough));
+        standardPoint.push_back(withSampler(point, nullptr));
     }
     std::sort(standard.begin(), standard.end());
     std::sort(reference.begin(), reference.end());
-    const double s = standard[kRounds / 2], p = reference[kRounds / 2];
+    std::sort(standardPoint.begin(), standardPoint.end());
+    const double s = standard[kRounds / 2], p = reference[kRounds / 2], sp = standardPoint[kRounds / 2];
     std::printf("1280x720, full-screen quad, %d rounds of %d frames, medians:\n", kRounds, kFramesPerBatch);
     std::printf("  standard PS (lit, fog, 3 textures, no point lights): %.2f ms/frame\n", s);
     std::printf("  pass-through PS:                                      %.2f ms/frame\n", p);
     std::printf("  ratio standard / pass-through: %.2f\n", s / p);
+    std::printf("  (standard PS with a point sampler instead: %.2f ms/frame, ratio %.2f)\n", sp, sp / p);
     std::printf("  standard PS frame as a share of the 16.7 ms budget: %.2f\n", s / (1000.0 / 60.0));
 
+    if (point)
+        point->Release();
+    if (anisotropic)
+        anisotropic->Release();
     query->Release();
     passThrough->Release();
     shaders.Release();
