@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr uint32_t kQuadBytes = 4 * sizeof(EffectVertex);
+constexpr uint32_t kQuadBytes = 4 * sizeof(MzEffectVertex);
 }
 
 BillboardEffect::BillboardEffect(const char* texturePath)
@@ -28,7 +28,7 @@ void BillboardEffect::Draw()
 void BillboardEffect::WriteQuad(float s, float a)
 {
     const Vector4 color(1.0f, 1.0f, 1.0f, a);
-    const EffectVertex quad[4] = {
+    const MzEffectVertex quad[4] = {
         {Vector3(-s, s, 0.0f), Vector2(0.0f, 0.0f), color},
         {Vector3(s, s, 0.0f), Vector2(1.0f, 0.0f), color},
         {Vector3(-s, -s, 0.0f), Vector2(0.0f, 1.0f), color},

@@ -1,21 +1,13 @@
 #pragma once
-// What the quad and ribbon effects share: their vertex record, the camera-facing rotation read from
-// the camera block, and the one draw call through the effect shader.
+// What the quad and ribbon effects share: their zero-filled vertex buffers, the camera-facing
+// rotation read from the camera block, and the one draw call through the effect shader.
 #include "System/Core/MzBuffer.h"
 #include "System/Math/MzMath.h"
+#include "System/Shader/EffectShader/MzEffectShader.h"
 
 #include <cstdint>
 
 class MzTexture;
-
-// Position, texture coordinate, colour: 36 bytes, the effect shader's input layout.
-struct EffectVertex
-{
-    Vector3 Pos;
-    Vector2 UV;
-    Vector4 Color;
-};
-static_assert(sizeof(EffectVertex) == 36, "effect vertex layout");
 
 namespace EffectDraw
 {

@@ -7,7 +7,7 @@
 namespace
 {
 constexpr uint32_t kVertices = 2 * ItemTrail::kHistory;
-constexpr uint32_t kBytes = kVertices * sizeof(EffectVertex);
+constexpr uint32_t kBytes = kVertices * sizeof(MzEffectVertex);
 }  // namespace
 
 ItemTrail::ItemTrail(const Matrix& m)
@@ -31,7 +31,7 @@ void ItemTrail::SetMatrix(const Matrix& m)
 
 bool ItemTrail::Update()
 {
-    EffectVertex ribbon[kVertices];
+    MzEffectVertex ribbon[kVertices];
     const Vector4 white(1.0f, 1.0f, 1.0f, 1.0f);
     for (int n = 0; n < kHistory; ++n)
     {

@@ -16,6 +16,7 @@
 #include "System/Audio/MzSoundEffect.h"
 #include "System/Audio/MzSoundInstance.h"
 #include "System/Audio/SoundManager.h"
+#include "System/Shader/MzShaderManager.h"
 
 namespace
 {
@@ -290,7 +291,15 @@ void Player::Animation()
 
 void Player::Draw()
 {
-    // Drawn through the standard shader once it is part of the program.
+    MzStandardShader& shader = MzShaderManager::GetInstance().StandardShader;
+    const MzModel* models[3] = {bodyModel, leftWingModel, rightWingModel};
+    const Matrix* matrices[3] = {&drawMatrix, &leftWingMatrix, &rightWingMatrix};
+    for (int i = 0; i < 3; ++i)
+    {
+        shader.SetToDevice();
+        shader.Transform = *matrices[i];
+        shader.DrawModel(models[i], 1.0f, nullptr);
+    }
 }
 
 Vector3 Player::GetDir()

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr uint32_t kQuadBytes = 4 * sizeof(EffectVertex);
+constexpr uint32_t kQuadBytes = 4 * sizeof(MzEffectVertex);
 }
 
 UltraSoundWave::UltraSoundWave(GameScene* owner_) : owner(owner_)
@@ -34,7 +34,7 @@ bool UltraSoundWave::Update()
 {
     // 1. The quad with the opacity from before this frame's fade step.
     const Vector4 color(1.0f, 1.0f, 1.0f, alpha);
-    const EffectVertex quad[4] = {
+    const MzEffectVertex quad[4] = {
         {Vector3(-1.0f, 1.0f, 0.0f), Vector2(0.0f, 0.0f), color},
         {Vector3(1.0f, 1.0f, 0.0f), Vector2(1.0f, 0.0f), color},
         {Vector3(-1.0f, -1.0f, 0.0f), Vector2(0.0f, 1.0f), color},

@@ -23,20 +23,20 @@ namespace
 
 constexpr float kEps = 1e-4f;
 
-std::vector<EffectVertex> Vertices(const MzBuffer& buffer)
+std::vector<MzEffectVertex> Vertices(const MzBuffer& buffer)
 {
     std::vector<uint8_t> bytes;
     EXPECT_TRUE(TestD3D::ReadBack(buffer.Buffer, bytes));
-    std::vector<EffectVertex> out(bytes.size() / sizeof(EffectVertex));
+    std::vector<MzEffectVertex> out(bytes.size() / sizeof(MzEffectVertex));
     if (!out.empty())
-        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(EffectVertex));
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(MzEffectVertex));
     return out;
 }
 
 // Half-size and alpha of the quad in a buffer; checks its shape and texture coordinates.
 void ExpectQuad(const MzBuffer& buffer, float s, float a, const char* what)
 {
-    const std::vector<EffectVertex> v = Vertices(buffer);
+    const std::vector<MzEffectVertex> v = Vertices(buffer);
     ASSERT_EQ(v.size(), 4u) << what;
     const float corner[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
@@ -293,7 +293,7 @@ TEST(ItemTrailTest, StartsWithoutAreaLagsOneFrameAndEndsWithVAtOne)
 
     // Frame 1: the manager's update comes first, then the candy moves on.
     ASSERT_TRUE(trail.Update());
-    std::vector<EffectVertex> v = Vertices(trail.vertexBuffer);
+    std::vector<MzEffectVertex> v = Vertices(trail.vertexBuffer);
     ASSERT_EQ(v.size(), 100u);
     for (int n = 1; n < 50; ++n)
     {
