@@ -16,7 +16,10 @@
 #include "Game/SmokeEffect.h"
 #include "Game/UltraSoundWave.h"
 #include "Support/TestPicture.h"
+#include "System/Assets/ModelManager.h"
+#include "System/Assets/MzModel.h"
 #include "System/Assets/MzTexture.h"
+#include "System/Assets/TextureManager.h"
 #include "System/Core/MzDirect3D.h"
 #include "System/Core/MzSafeRelease.h"
 #include "System/Shader/MzShaderManager.h"
@@ -41,6 +44,15 @@ protected:
         shaders.Init();
         ASSERT_NE(shaders.EffectShader.VS, nullptr);
         ASSERT_NE(shaders.StandardShader.VS, nullptr);
+        // Other tests of this program may have filled the caches while no device was up, which
+        // leaves models without GPU buffers and textures without views: load what is drawn here
+        // again, in place, on the current device.
+        for (const char* path : {"Data/Model/Player/Bat_main/Bat_main.gltf", "Data/Model/Player/Bat_left/Bat_left.gltf",
+                                 "Data/Model/Player/Bat_right/Bat_right.gltf"})
+            ModelManager::GetInstance().GetModel(path)->Load(path);
+        for (const char* path : {"Data/Texture/GameScene/Attack.png", "Data/Texture/GameScene/BodyAttackParticle.png",
+                                 "Data/Texture/GameScene/ItemCatch.png", "Data/Texture/GameScene/Smoke.png"})
+            ASSERT_TRUE(TextureManager::GetInstance().GetTexture(path)->Load(path, false, false, false)) << path;
     }
 
     void TearDown() override
