@@ -33,7 +33,7 @@ constexpr UINT kWidth = 1280;
 constexpr UINT kHeight = 720;
 const float kClear[4] = {0.05f, 0.05f, 0.2f, 1.0f};
 
-class EffectDraw : public BatScene
+class EffectPasses : public BatScene
 {
 protected:
     void SetUp() override
@@ -174,7 +174,7 @@ void ExpectFacesCamera(const Matrix& world, const Matrix& view, const char* came
 
 }  // namespace
 
-TEST_F(EffectDraw, EveryBillboardFacesTheCamera)
+TEST_F(EffectPasses, EveryBillboardFacesTheCamera)
 {
     struct Camera { const char* name; Vector3 eye; Vector3 target; };
     const Camera cameras[] = {
@@ -210,7 +210,7 @@ TEST_F(EffectDraw, EveryBillboardFacesTheCamera)
     }
 }
 
-TEST_F(EffectDraw, FinishedOrEmptyEffectsLeaveNoPixel)
+TEST_F(EffectPasses, FinishedOrEmptyEffectsLeaveNoPixel)
 {
     SetCamera(Vector3(0, 35, 20), Vector3(0, 20, 60));
     player->position = Vector3(0, 20, 60);
@@ -250,7 +250,7 @@ TEST_F(EffectDraw, FinishedOrEmptyEffectsLeaveNoPixel)
     EXPECT_EQ(ChangedAround(image, POINT{640, 360}, 300), 0);
 }
 
-TEST_F(EffectDraw, PictureOfAChargedBatAWaveAndATrail)
+TEST_F(EffectPasses, PictureOfAChargedBatAWaveAndATrail)
 {
     const Vector3 eye(0.0f, 32.0f, 38.0f);
     SetCamera(eye, Vector3(0.0f, 21.0f, 70.0f));
