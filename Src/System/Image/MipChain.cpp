@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -155,7 +156,7 @@ HRESULT PrepareMipChain(const ImageSurface* bases, size_t count, const ImageInfo
 
 HRESULT GenerateMipChain(const ImageSurface* baseImages, size_t count, const ImageInfo& info, MipFlags flags,
                          size_t levels, ImageSet& chain)
-{
+try {
     if (baseImages == nullptr || count == 0) return E_INVALIDARG;
     const auto formatNumber = static_cast<uint32_t>(info.Format);
     if (formatNumber < 1 || formatNumber > 190) return E_INVALIDARG;
@@ -193,4 +194,7 @@ HRESULT GenerateMipChain(const ImageSurface* baseImages, size_t count, const Ima
         }
     }
     return useWic ? WicEngine(bases, desc, flags, hasTwin, twin, chain) : OwnEngine(bases, desc, flags, chain);
+} catch (const std::bad_alloc&) {
+    // The list of bases is the only allocation that can throw; nothing is set up yet.
+    return E_OUTOFMEMORY;
 }

@@ -411,7 +411,7 @@ private:
 } // namespace
 
 HRESULT GenerateMipsTriangle(size_t levels, MipFlags flags, ImageSet& chain, size_t item)
-{
+try {
     if (NoSurfaces(chain)) return E_INVALIDARG;
     const ImageInfo& info = chain.GetInfo();
     MipRowBuffers rows;
@@ -489,4 +489,7 @@ HRESULT GenerateMipsTriangle(size_t levels, MipFlags flags, ImageSet& chain, siz
         }
         return S_OK;
     });
+} catch (const std::bad_alloc&) {
+    // The row list and the free list grow with the level's rows.
+    return E_OUTOFMEMORY;
 }
