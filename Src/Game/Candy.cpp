@@ -10,10 +10,6 @@
 #include "System/Assets/ModelManager.h"
 #include "System/Audio/SoundManager.h"
 #include "System/Shader/MzShaderManager.h"
-#if __has_include("System/Shader/StandardShader/MzStandardShader.h")
-#include "System/Shader/StandardShader/MzStandardShader.h"
-#define MZ_CANDY_HAS_STANDARD_SHADER 1
-#endif
 
 namespace {
 
@@ -23,10 +19,6 @@ constexpr float kLandingDrop = 13.5f;
 constexpr float kLife = 300.0f;
 constexpr float kHomingRadius = 25.0f;
 constexpr float kPickDistance = 1.5f;
-
-// The shader manager's accessor is read the same way whether it hands out a pointer or a reference.
-template <class T> T& Deref(T& object) { return object; }
-template <class T> T& Deref(T* object) { return *object; }
 
 } // namespace
 
@@ -120,10 +112,8 @@ bool Candy::Update()
 
 void Candy::Draw()
 {
-#ifdef MZ_CANDY_HAS_STANDARD_SHADER
-    MzStandardShader& shader = Deref(MzShaderManager::GetInstance()).StandardShader;
+    MzStandardShader& shader = MzShaderManager::GetInstance().StandardShader;
     shader.SetToDevice();
     shader.Transform = world;
     shader.DrawModel(model, 1.0f);
-#endif
 }

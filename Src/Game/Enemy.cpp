@@ -18,10 +18,6 @@
 #include "System/Audio/SoundManager.h"
 #include "System/Core/MzDirect3D.h"
 #include "System/Shader/MzShaderManager.h"
-#if __has_include("System/Shader/StandardShader/MzStandardShader.h")
-#include "System/Shader/StandardShader/MzStandardShader.h"
-#define MZ_ENEMY_HAS_STANDARD_SHADER 1
-#endif
 
 #include <cmath>
 
@@ -34,10 +30,6 @@ constexpr float kJumpSlowdown = 0.1f;
 constexpr float kBodyAttackReach = 20.0f;
 constexpr float kBodyAttackCone = 80.0f;     // degrees off the player's facing
 constexpr float kBobStep = 3.0f;             // degrees per update
-
-// The shader manager's accessor is read the same way whether it hands out a pointer or a reference.
-template <class T> T& Deref(T& object) { return object; }
-template <class T> T& Deref(T* object) { return *object; }
 
 Vector3 DoorPosition(const GameScene* owner, int door)
 {
@@ -204,12 +196,10 @@ void Enemy::Draw()
     ID3D11DeviceContext* context = MzDirect3D::GetInstance().DeviceContext;
     if (context)
         context->RSSetState(cullBackState);
-#ifdef MZ_ENEMY_HAS_STANDARD_SHADER
-    MzStandardShader& shader = Deref(MzShaderManager::GetInstance()).StandardShader;
+    MzStandardShader& shader = MzShaderManager::GetInstance().StandardShader;
     shader.SetToDevice();
     shader.Transform = drawMatrix;
     shader.DrawModel(model, alpha);
-#endif
     if (context)
         context->RSSetState(cullNoneState);
 }
