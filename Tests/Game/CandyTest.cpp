@@ -165,3 +165,17 @@ TEST_F(GhostWorld, AdjacentRemovalsLeaveEverySurvivorUpdatedOnce)
     for (Candy* c : manager->candies)
         EXPECT_FLOAT_EQ(c->rise, 0.4f);   // exactly one falling update each
 }
+
+TEST_F(GhostWorld, ANewGameStartsWithNoCandyAndACountOfZero)
+{
+    CandyManager* manager = CandyManager::GetInstance();
+    manager->candies.push_back(new Candy(scene, Matrix::CreateTranslation(0.0f, 15.0f, 100.0f)));
+    manager->collectedCount = 17;
+    // The old scene is gone before the next one starts; its candies stay until then.
+    delete scene;
+    EXPECT_EQ(manager->candies.size(), 1u);
+    EXPECT_EQ(manager->collectedCount, 17);
+    scene = new GameScene();
+    EXPECT_TRUE(manager->candies.empty());
+    EXPECT_EQ(manager->collectedCount, 0);
+}
