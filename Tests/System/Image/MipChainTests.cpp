@@ -6,6 +6,7 @@
 #include "System/Assets/MzTexture.h"
 #include "System/Image/MipChainWic.h"
 #include "System/Image/RowConversion.h"
+#include "System/Image/WicReader.h"
 #include "Support/TestD3D.h"
 #include "Support/TestImageFiles.h"
 
@@ -374,6 +375,76 @@ TEST(MipChain, FailureOnOneItemEmptiesTheChain)
     EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
     EXPECT_EQ(chain.GetPixels(), nullptr);
     EXPECT_EQ(chain.GetSurfaceCount(), 0u);
+
+    // It is the second item that fails: the first goes through the WIC engine on its own.
+    ImageInfo desc = image.GetInfo();
+    desc.MipLevels = 3;
+    ImageSet manual;
+    ASSERT_EQ(manual.Init(desc, PitchFlags::None), S_OK);
+    EXPECT_EQ(GenerateMipsWithWic(bases[0], MipFlags::None, 3, GUID_WICPixelFormat32bppRGBA, manual, 0), S_OK);
+    EXPECT_EQ(GenerateMipsWithWic(bases[1], MipFlags::None, 3, GUID_WICPixelFormat32bppRGBA, manual, 1), hr);
+}
+
+TEST(MipChain, PremultipliedAlphaStaysWithTheOwnFilters)
+{
+    // The WIC engine refuses the triangle filter; with premultiplied alpha the own engine runs it
+    // even when WIC is forced.
+    ImageSet image;
+    MakeImage(image, DXGI_FORMAT_R8G8B8A8_UNORM, 4, 4, 1, [](size_t, size_t, size_t) { return Float4Pixel{ 1, 0, 0, 1 }; });
+    ImageInfo info = image.GetInfo();
+    ImageSet chain;
+    EXPECT_EQ(GenerateMipChain(image.GetSurfaces(), 1, info, MipFlags::AlwaysWic | MipFlags::FilterTriangle, 0, chain),
+              kNotSupported);
+    info.MiscFlags2 = kImageAlphaModePremultiplied;
+    ASSERT_EQ(GenerateMipChain(image.GetSurfaces(), 1, info, MipFlags::AlwaysWic | MipFlags::FilterTriangle, 0, chain), S_OK);
+    EXPECT_EQ(chain.GetInfo().MiscFlags2, kImageAlphaModePremultiplied);
+    EXPECT_EQ(chain.GetInfo().MipLevels, 3u);
+    EXPECT_EQ(chain.GetSurface(2, 0, 0)->Pixels[0], 255);
+}
+
+TEST(MipChain, WicHelpers)
+{
+    bool isWic2 = false;
+    IWICImagingFactory* factory = GetWicFactory(isWic2);
+    ASSERT_NE(factory, nullptr);
+    // 4x4 BGRA: one colour everywhere, alpha rising along x.
+    uint8_t pixels[4 * 4 * 4];
+    for (int i = 0; i < 16; ++i) {
+        pixels[i * 4 + 0] = 30;
+        pixels[i * 4 + 1] = 60;
+        pixels[i * 4 + 2] = 90;
+        pixels[i * 4 + 3] = static_cast<uint8_t>((i % 4) * 80);
+    }
+    IWICBitmap* source = nullptr;
+    ASSERT_EQ(factory->CreateBitmapFromMemory(4, 4, GUID_WICPixelFormat32bppBGRA, 16, sizeof(pixels), pixels, &source), S_OK);
+
+    IWICBitmap* same = nullptr;
+    ASSERT_EQ(ConvertWicBitmapFormat(factory, source, MipFlags::None, GUID_WICPixelFormat32bppBGRA, &same), S_OK);
+    EXPECT_EQ(same, source);
+    same->Release();
+    IWICBitmap* bgr = nullptr;
+    ASSERT_EQ(ConvertWicBitmapFormat(factory, source, MipFlags::None, GUID_WICPixelFormat24bppBGR, &bgr), S_OK);
+    GUID format = {};
+    bgr->GetPixelFormat(&format);
+    EXPECT_EQ(format, GUID_WICPixelFormat24bppBGR);
+    bgr->Release();
+    IWICBitmap* none = reinterpret_cast<IWICBitmap*>(1);
+    EXPECT_EQ(ConvertWicBitmapFormat(nullptr, source, MipFlags::None, GUID_WICPixelFormat24bppBGR, &none), E_POINTER);
+    EXPECT_EQ(ConvertWicBitmapFormat(factory, source, MipFlags::None, GUID_WICPixelFormat24bppBGR, nullptr), E_POINTER);
+
+    // Colour and alpha scaled apart: the colour stays exact whatever the alpha beside it.
+    uint8_t out[2 * 2 * 4] = {};
+    const ImageSurface target = { 2, 2, DXGI_FORMAT_B8G8R8A8_UNORM, 8, sizeof(out), out };
+    ASSERT_EQ(ResizeWithWic(factory, isWic2, source, 2, 2, MipFlags::None, target), S_OK);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(out[i * 4 + 0], 30) << i;
+        EXPECT_EQ(out[i * 4 + 1], 60) << i;
+        EXPECT_EQ(out[i * 4 + 2], 90) << i;
+    }
+    EXPECT_LT(out[3], out[7]); // alpha still rises along x
+    const ImageSurface noPixels = { 2, 2, DXGI_FORMAT_B8G8R8A8_UNORM, 8, sizeof(out), nullptr };
+    EXPECT_EQ(ResizeWithWic(factory, isWic2, source, 2, 2, MipFlags::None, noPixels), E_POINTER);
+    source->Release();
 }
 
 TEST(MipChain, PngWithMipFlagGetsEveryLevel)
