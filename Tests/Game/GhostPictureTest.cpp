@@ -181,12 +181,12 @@ TEST_F(GhostWorld, PictureOfGhostsAtTheDoorsOneInFlightAndACandyWithItsTrail)
     CandyManager& candies = *CandyManager::GetInstance();
     candies.Init();
     platform.randScript = [] { return 5; };   // no drift: it lands within homing reach of the bat
-    Candy* candy = new Candy(&s, Matrix::CreateTranslation(-47.0f, 15.0f, -58.0f));
+    Candy* candy = new Candy(&s, Matrix::CreateTranslation(-49.0f, 15.0f, -49.0f));
     platform.randScript = nullptr;
     candies.candies.push_back(candy);
     while (!candy->landed)
         candies.Update();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 9; ++i)
     {
         candies.Update();
         s.effectManager->Update();
@@ -207,12 +207,31 @@ TEST_F(GhostWorld, PictureOfGhostsAtTheDoorsOneInFlightAndACandyWithItsTrail)
     int candyX = 0, candyY = 0;
     ASSERT_TRUE(Project(candy->world.Translation(), candyX, candyY));
 
+    // The same frame without the trail: the ribbon adds light along the candy's way.
+    auto trails = s.effectManager->itemTrails;
+    s.effectManager->itemTrails.clear();
+    const TestD3D::Image noTrail = DrawFrame(s);
+    s.effectManager->itemTrails = trails;
+    int trailPixels = 0;
+    for (int y = 0; y < 720; ++y)
+    {
+        for (int x = 0; x < 1280; ++x)
+        {
+            const uint8_t* a = full.Pixel(x, y);
+            const uint8_t* b = noTrail.Pixel(x, y);
+            // Additive: the trail only brightens.
+            if (a[0] + a[1] + a[2] > b[0] + b[1] + b[2] + 24)
+                ++trailPixels;
+        }
+    }
+    EXPECT_GT(trailPixels, 30);
+    RecordProperty("trail_pixels", trailPixels);
+
     // The same frame without the ghosts and the candy (the trail goes with the candy's effects).
     std::vector<Enemy*> keep;
     keep.swap(s.enemyManager->enemies);
     std::vector<Candy*> keepCandies;
     keepCandies.swap(candies.candies);
-    auto trails = s.effectManager->itemTrails;
     s.effectManager->itemTrails.clear();
     const TestD3D::Image empty = DrawFrame(s);
     TestPicture::Save(empty, "ghosts_doors_flight_candy_without");
