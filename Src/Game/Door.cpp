@@ -4,6 +4,7 @@
 #include "Game/MatrixHelper.h"
 #include "System/Assets/ModelManager.h"
 #include "System/Audio/SoundManager.h"
+#include "System/Shader/MzShaderManager.h"
 
 namespace
 {
@@ -68,5 +69,15 @@ bool Door::Update()
 
 bool Door::Draw()
 {
+    MzStandardShader& shader = MzShaderManager::GetInstance().StandardShader;
+    for (int k = 0; k < 4; ++k)
+    {
+        shader.SetToDevice();
+        shader.Transform = leafB[k];
+        shader.DrawModel(model, 1.0f, nullptr);
+        shader.SetToDevice();
+        shader.Transform = leafA[k];
+        shader.DrawModel(model, 1.0f, nullptr);
+    }
     return true;
 }

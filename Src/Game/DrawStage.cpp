@@ -1,6 +1,7 @@
 #include "Game/DrawStage.h"
 
 #include "System/Assets/ModelManager.h"
+#include "System/Shader/MzShaderManager.h"
 
 DrawStage::DrawStage()
 {
@@ -9,4 +10,8 @@ DrawStage::DrawStage()
 
 void DrawStage::Draw()
 {
+    MzStandardShader& shader = MzShaderManager::GetInstance().StandardShader;
+    shader.SetToDevice();
+    shader.Transform = Matrix::Identity;
+    shader.DrawModel(model, 1.0f, nullptr);
 }

@@ -22,6 +22,24 @@
 #include "System/Core/App.h"
 #include "System/Core/MzDirect3D.h"
 #include "System/Core/MzSafeRelease.h"
+#include "System/Shader/MzShaderManager.h"
+
+namespace
+{
+// The HUD's sprite pass, once the shader manager carries the sprite shader.
+template <class Manager>
+void BeginSprites(Manager& shaders)
+{
+    if constexpr (requires { shaders.SpriteShader.Begin(false, true); })
+        shaders.SpriteShader.Begin(false, true);
+}
+template <class Manager>
+void EndSprites(Manager& shaders)
+{
+    if constexpr (requires { shaders.SpriteShader.End(); })
+        shaders.SpriteShader.End();
+}
+}  // namespace
 
 GameScene::GameScene()
 {
@@ -90,6 +108,19 @@ void GameScene::Init()
     bgmSound = sound->GetSound("Data/Sound/gameBGM.wav");
     bgmInstance = bgmSound->CreateInstance(false);
     bgmVolume = 1.0f;
+
+    // Distance fog, uploaded by the next SetCamera; no scene switches it off again.
+    MzShaderManager& shaders = MzShaderManager::GetInstance();
+    cbCamera& camera = shaders.CameraCB.Work();
+    camera.g_DistanceFogEnable = 1;
+    camera.g_DistanceFogColor = Vector3(0.0f, 0.0f, 0.0f);
+    camera.g_DistanceFogDensity = 0.001f;
+
+    cbLight& light = shaders.LightCB.Work();
+    light.g_DL_Dir = Normalize(Vector3(0.0f, 1.0f, 0.0f));
+    light.g_DL_Color = Vector3(3.0f, 3.0f, 3.0f);
+    light.g_AmbientLight = Vector3(0.3f, 0.3f, 0.3f);
+    shaders.LightCB.Write();
 
     cursorCenter = POINT{640, 360};
     GamePlatform::ClientToScreen(App::GetInstance().window.WndHandle, &cursorCenter);
@@ -218,7 +249,14 @@ void GameScene::Update()
         sound->PlayLoop(clockInstance, 1.0f);
     }
 
-    MzAudioManager::GetInstance().Listener.Position = camPos;
+    // The listener follows the camera the previous frame's SetCamera placed.
+    {
+        const Matrix cameraWorld = MzShaderManager::GetInstance().CameraCB.CpuData.g_mV.Invert();
+        AudioKit::AudioListener& listener = MzAudioManager::GetInstance().Listener;
+        listener.Position = camPos;
+        listener.OrientFront = cameraWorld.Row(2).XYZ();
+        listener.OrientTop = cameraWorld.Row(1).XYZ();
+    }
 
     if (goResult)
     {
@@ -270,10 +308,83 @@ void GameScene::SetCamera()
     }
 
     camUp = Vector3(0.0f, 2.0f, 0.0f);
+
+    const Matrix view = Matrix::CreateLookAtLH(camPos, camTarget, camUp);
+    MzConstantBuffer<cbCamera>& block = MzShaderManager::GetInstance().CameraCB;
+    cbCamera& camera = block.Work();
+    camera.g_mV = view;
+    camera.g_CamPos = view.Invert().Row(3).XYZ();
+    // 60 degrees vertical, a fixed 16:9 whatever the back buffer, near 0.01, far 2000.
+    camera.g_mP = Matrix::CreatePerspectiveFovLH(0.5235988f * 2.0f, 1.7777778f, 0.01f, 2000.0f);
+    block.Write();
 }
 
 void GameScene::Draw()
 {
+    MzDirect3D& d3d = MzDirect3D::GetInstance();
+    ID3D11DeviceContext* ctx = d3d.DeviceContext;
+    if (!ctx)
+        return;
+    MzShaderManager& shaders = MzShaderManager::GetInstance();
+    MzConstantBuffer<cbObject>& object = shaders.StandardShader.ObjectCB;
+    const float blendFactor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // Each depth state is made for one pass; the context keeps it while it is bound.
+    auto setDepth = [&](bool test, bool write) {
+        ID3D11DepthStencilState* state = d3d.CreateDepthStencilState(test, write);
+        ctx->OMSetDepthStencilState(state, 0);
+        MzSafeRelease(state);
+    };
+
+    // 1: the sky, unlit, under the alpha blending and depth state the previous frame left.
+    object.Work().g_LightEnable = 0;
+    if (sky)
+        sky->Draw();
+
+    // 2: the lit models.
+    object.Work().g_LightEnable = 1;
+    if (drawStage)
+        drawStage->Draw();
+    if (house)
+        house->Draw();
+    if (door)
+        door->Draw();
+    if (player)
+        player->Draw();
+    if (enemyManager)
+        enemyManager->Draw();
+    CandyManager::GetInstance()->Draw();
+
+    // 3: glowing effects, added without writing depth.
+    ctx->OMSetBlendState(addBlendState, blendFactor, 0xFFFFFFFF);
+    setDepth(true, false);
+    if (effectManager)
+        effectManager->Draw();
+
+    // 4: fog panels and waves, alpha blended with depth writes.
+    setDepth(true, true);
+    ctx->OMSetBlendState(alphaBlendState, blendFactor, 0xFFFFFFFF);
+    if (fogPlanes)
+        fogPlanes->Draw();
+    if (effectManager)
+        effectManager->DrawUltraSound();
+
+    // 5: smoke without depth writes.
+    setDepth(true, false);
+    if (effectManager)
+        effectManager->DrawSmoke();
+
+    // 6-8: the HUD in screen space; Begin saves the depth state set here and End restores it.
+    setDepth(true, true);
+    BeginSprites(shaders);
+    if (ui)
+        ui->Draw();
+    setDepth(false, true);
+    ctx->OMSetBlendState(addBlendState, blendFactor, 0xFFFFFFFF);
+    if (ui)
+        ui->DrawArrow();
+    ctx->OMSetBlendState(alphaBlendState, blendFactor, 0xFFFFFFFF);
+    setDepth(true, true);
+    EndSprites(shaders);
 }
 
 std::shared_ptr<MzSoundInstance> GameScene::GetBGM()

@@ -7,6 +7,7 @@
 #include "Game/MatrixHelper.h"
 #include "Game/SmokeEffect.h"
 #include "System/Assets/ModelManager.h"
+#include "System/Shader/MzShaderManager.h"
 
 House::House(GameScene* ownerScene) : owner(ownerScene)
 {
@@ -89,4 +90,8 @@ void House::Update()
 
 void House::Draw()
 {
+    MzStandardShader& shader = MzShaderManager::GetInstance().StandardShader;
+    shader.SetToDevice();
+    shader.Transform = world;
+    shader.DrawModel(model, 1.0f, nullptr);
 }

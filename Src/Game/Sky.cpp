@@ -1,6 +1,7 @@
 #include "Game/Sky.h"
 
 #include "System/Assets/ModelManager.h"
+#include "System/Shader/MzShaderManager.h"
 
 Sky::Sky()
 {
@@ -10,4 +11,8 @@ Sky::Sky()
 
 void Sky::Draw()
 {
+    MzStandardShader& shader = MzShaderManager::GetInstance().StandardShader;
+    shader.SetToDevice();
+    shader.Transform = world;
+    shader.DrawModel(model, 1.0f, nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Fixture of the game-scene tests: scripted input, time and randomness; a silent audio engine so the
-// scene's sounds load and make voices; every sound request recorded with the frame it came in.
+// Fixture of the game-scene tests: scripted input, time and randomness; every sound request recorded
+// with the frame it came in. Direct3D, the shaders and the audio engine are up for the whole run
+// (GameTestEnvironment.cpp), so the scene's models, sounds and voices are complete.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,13 +25,6 @@ protected:
     void SetUp() override
     {
         platform = std::make_unique<ScriptedPlatform>();
-        // Sounds cached before an engine existed stay empty: start one once and load them again.
-        MzAudioManager& audio = MzAudioManager::GetInstance();
-        if (!audio.Engine)
-        {
-            audio.Init();
-            SoundManager::GetInstance()->cache.clear();
-        }
         SoundManager::GetInstance()->callObserver = [this](const SoundCall& c) { calls.push_back({frame, c}); };
         SceneManager::GetInstance().keyLatch = false;
     }

@@ -1,0 +1,255 @@
+// The game scene on a real Direct3D device under Wine: the camera block, the render states Draw
+// leaves, the fog panels' dimming read back from a float target, and pictures of the stage.
+#include "GameSceneFixture.h"
+
+#include <wrl/client.h>
+
+#include <cmath>
+
+#include "Game/CollisionWall.h"
+#include "Game/EnemyManager.h"
+#include "Game/FogPlanes.h"
+#include "Game/Player.h"
+#include "Support/TestD3D.h"
+#include "Support/TestPicture.h"
+#include "System/Assets/MzTexture.h"
+#include "System/Core/MzDirect3D.h"
+#include "System/Core/MzSafeRelease.h"
+#include "System/Shader/MzShaderManager.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace
+{
+class DrawFixture : public GameSceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameSceneFixture::SetUp();
+        ASSERT_TRUE(TestD3D::Ensure());
+        MzShaderManager& shaders = MzShaderManager::GetInstance();
+        ASSERT_NE(shaders.StandardShader.VS, nullptr);
+        ASSERT_NE(shaders.EffectShader.VS, nullptr);
+    }
+    static ID3D11DeviceContext* Ctx() { return MzDirect3D::GetInstance().DeviceContext; }
+};
+
+// Pixel (x, y) of a B8G8R8A8 or R8G8B8A8 read-back as r, g, b.
+struct Rgb
+{
+    int r, g, b;
+};
+Rgb At(const TestD3D::Image& img, UINT x, UINT y)
+{
+    const uint8_t* p = img.Pixel(x, y);
+    if (img.format == DXGI_FORMAT_B8G8R8A8_UNORM || img.format == DXGI_FORMAT_B8G8R8A8_UNORM_SRGB)
+        return {p[2], p[1], p[0]};
+    return {p[0], p[1], p[2]};
+}
+bool IsClearBlue(const Rgb& c) { return c.r == 0 && c.g == 0 && c.b == 255; }
+
+// What a place of a stage picture shows.
+enum class Seen { Orange, Ground, NightSky, Fog };
+bool Shows(const Rgb& c, Seen what)
+{
+    switch (what)
+    {
+    case Seen::Orange: return c.r > 90 && c.r > c.g && c.g > c.b;              // house, door leaves
+    case Seen::Ground: return c.g > c.r && c.g >= c.b && c.g > 15;             // dark green grass
+    case Seen::NightSky: return c.b > c.r && c.b > c.g && c.r + c.g + c.b < 60;  // dark violet sky
+    case Seen::Fog: return c.r + c.g + c.b <= 9;                               // sky behind 20 panels
+    }
+    return false;
+}
+}  // namespace
+
+TEST_F(DrawFixture, SetCameraWritesViewProjectionAndEye)
+{
+    GameScene& s = NewScene();
+    s.pitch = 0;
+    s.yaw = 0;
+    s.SetCamera();
+    const cbCamera& cam = MzShaderManager::GetInstance().CameraCB.CpuData;
+    EXPECT_FALSE(MzShaderManager::GetInstance().CameraCB.IsDirty);
+
+    const float sc = std::cos(0.5235988f) / std::sin(0.5235988f);
+    const Matrix proj(sc / 1.7777778f, 0, 0, 0, 0, sc, 0, 0, 0, 0, 1.000005f, 1, 0, 0, -0.01000005f, 0);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(cam.g_mP(r, c), proj(r, c), 1e-6f * std::max(1.0f, std::fabs(proj(r, c)))) << r << "," << c;
+
+    // The bat's start: target (0, 33, 60), eye 10 behind on -z, looking along +z.
+    EXPECT_NEAR(cam.g_CamPos.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(cam.g_CamPos.y, 33.0f, 1e-4f);
+    EXPECT_NEAR(cam.g_CamPos.z, 50.0f, 1e-4f);
+    const Vector3 ahead = Vector3::TransformCoord(Vector3(0, 33, 70), cam.g_mV);
+    EXPECT_NEAR(ahead.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(ahead.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(ahead.z, 20.0f, 1e-4f);
+
+    // The fog the scene switched on travels with the block.
+    EXPECT_EQ(cam.g_DistanceFogEnable, 1);
+    EXPECT_EQ(cam.g_DistanceFogDensity, 0.001f);
+    EXPECT_EQ(cam.g_DistanceFogColor, Vector3(0, 0, 0));
+    const cbLight& light = MzShaderManager::GetInstance().LightCB.CpuData;
+    EXPECT_EQ(light.g_DL_Dir, Vector3(0, 1, 0));
+    EXPECT_EQ(light.g_DL_Color, Vector3(3, 3, 3));
+    EXPECT_EQ(light.g_AmbientLight, Vector3(0.3f, 0.3f, 0.3f));
+
+    // The next Update places the listener from that view.
+    Step();
+    const AudioKit::AudioListener& listener = MzAudioManager::GetInstance().Listener;
+    EXPECT_NEAR(listener.OrientFront.z, 1.0f, 1e-5f);
+    EXPECT_NEAR(listener.OrientTop.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(listener.Position.z, 50.0f, 1e-4f);
+}
+
+TEST_F(DrawFixture, DrawLeavesAlphaBlendingAndADepthTestWithWrites)
+{
+    GameScene& s = NewScene();
+    s.Frame();
+    ComPtr<ID3D11BlendState> blend;
+    float factor[4] = {9, 9, 9, 9};
+    UINT mask = 0;
+    Ctx()->OMGetBlendState(&blend, factor, &mask);
+    ASSERT_NE(blend, nullptr);
+    D3D11_BLEND_DESC got{}, want{};
+    blend->GetDesc(&got);
+    ASSERT_TRUE(MzDirect3D::MakeBlendDesc(MzBlendMode::Alpha, want));
+    EXPECT_EQ(got.RenderTarget[0].BlendEnable, TRUE);
+    EXPECT_EQ(got.RenderTarget[0].SrcBlend, want.RenderTarget[0].SrcBlend);
+    EXPECT_EQ(got.RenderTarget[0].DestBlend, want.RenderTarget[0].DestBlend);
+    EXPECT_EQ(got.RenderTarget[0].SrcBlendAlpha, want.RenderTarget[0].SrcBlendAlpha);
+    EXPECT_EQ(got.RenderTarget[0].DestBlendAlpha, want.RenderTarget[0].DestBlendAlpha);
+    EXPECT_EQ(factor[0], 0.0f);
+    EXPECT_EQ(mask, 0xFFFFFFFFu);
+
+    ComPtr<ID3D11DepthStencilState> depth;
+    UINT ref = 7;
+    Ctx()->OMGetDepthStencilState(&depth, &ref);
+    ASSERT_NE(depth, nullptr);
+    D3D11_DEPTH_STENCIL_DESC d{};
+    depth->GetDesc(&d);
+    EXPECT_EQ(d.DepthEnable, TRUE);
+    EXPECT_EQ(d.DepthWriteMask, D3D11_DEPTH_WRITE_MASK_ALL);
+    EXPECT_EQ(d.DepthFunc, D3D11_COMPARISON_LESS_EQUAL);
+    EXPECT_EQ(ref, 0u);
+    EXPECT_EQ(MzShaderManager::GetInstance().StandardShader.ObjectCB.CpuData.g_LightEnable, 1);
+}
+
+TEST_F(DrawFixture, FogPanelsKeepEightyPercentEach)
+{
+    MzDirect3D& d3d = MzDirect3D::GetInstance();
+    ID3D11Device* dev = d3d.GetDev();
+    const UINT size = 16;
+    D3D11_TEXTURE2D_DESC td{};
+    td.Width = td.Height = size;
+    td.MipLevels = td.ArraySize = 1;
+    td.Format = DXGI_FORMAT_R32G32B32A32_FLOAT;
+    td.SampleDesc.Count = 1;
+    td.BindFlags = D3D11_BIND_RENDER_TARGET;
+    ComPtr<ID3D11Texture2D> color, depthTex;
+    ASSERT_HRESULT_SUCCEEDED(dev->CreateTexture2D(&td, nullptr, &color));
+    td.Format = DXGI_FORMAT_D32_FLOAT;
+    td.BindFlags = D3D11_BIND_DEPTH_STENCIL;
+    ASSERT_HRESULT_SUCCEEDED(dev->CreateTexture2D(&td, nullptr, &depthTex));
+    ComPtr<ID3D11RenderTargetView> rtv;
+    ComPtr<ID3D11DepthStencilView> dsv;
+    ASSERT_HRESULT_SUCCEEDED(dev->CreateRenderTargetView(color.Get(), nullptr, &rtv));
+    ASSERT_HRESULT_SUCCEEDED(dev->CreateDepthStencilView(depthTex.Get(), nullptr, &dsv));
+
+    // From the stage centre at panel height, looking toward -z through the panels.
+    MzShaderManager& shaders = MzShaderManager::GetInstance();
+    cbCamera& cam = shaders.CameraCB.Work();
+    cam.g_mV = Matrix::CreateLookAtLH(Vector3(0, 50, 0), Vector3(0, 50, -1), Vector3(0, 1, 0));
+    cam.g_mP = Matrix::CreatePerspectiveFovLH(1.0471976f, 1.0f, 0.01f, 2000.0f);
+    shaders.CameraCB.Write();
+
+    ID3D11BlendState* alpha = d3d.CreateBlendState(MzBlendMode::Alpha);
+    ID3D11DepthStencilState* depth = d3d.CreateDepthStencilState(true, true);
+    FogPlanes fog;
+    for (int k : {0, 1, 2, 5, 20})
+    {
+        ID3D11RenderTargetView* rt = rtv.Get();
+        Ctx()->OMSetRenderTargets(1, &rt, dsv.Get());
+        D3D11_VIEWPORT vp{0, 0, float(size), float(size), 0, 1};
+        Ctx()->RSSetViewports(1, &vp);
+        const float white[4] = {1, 1, 1, 1};
+        Ctx()->ClearRenderTargetView(rt, white);
+        Ctx()->ClearDepthStencilView(dsv.Get(), D3D11_CLEAR_DEPTH, 1.0f, 0);
+        const float zero[4] = {0, 0, 0, 0};
+        Ctx()->OMSetBlendState(alpha, zero, 0xFFFFFFFF);
+        Ctx()->OMSetDepthStencilState(depth, 0);
+        fog.planeCount = k;
+        fog.Draw();
+
+        TestD3D::Image img;
+        ASSERT_TRUE(TestD3D::ReadBack(color.Get(), img));
+        const float* px = reinterpret_cast<const float*>(img.Pixel(size / 2, size / 2));
+        const float want = std::pow(0.8f, float(k));
+        EXPECT_NEAR(px[0], want, 1e-4f) << k;
+        EXPECT_NEAR(px[1], want, 1e-4f) << k;
+        EXPECT_NEAR(px[2], want, 1e-4f) << k;
+        if (k == 20)
+        {
+            EXPECT_NEAR(px[0], 0.0115f, 0.0001f);
+        }
+    }
+    fog.Release();
+    fog.Release();   // a second release does nothing
+    EXPECT_EQ(fog.vertexBuffer.Buffer, nullptr);
+    MzSafeRelease(alpha);
+    MzSafeRelease(depth);
+
+    // Back to the program's own targets for the tests that follow.
+    ID3D11RenderTargetView* back = d3d.BackBuffer->RTView;
+    Ctx()->OMSetRenderTargets(1, &back, d3d.ZBuffer->DSView);
+    D3D11_VIEWPORT vp{0, 0, 1280, 720, 0, 1};
+    Ctx()->RSSetViewports(1, &vp);
+}
+
+TEST_F(DrawFixture, StagePicturesFromTheRealScene)
+{
+    // The bat's start looking out at door 0 and back at the house; then the bat high up beside door 0,
+    // looking across the ring at door 2 and the fog panels beyond it.
+    struct Place { UINT x, y; Seen what; };
+    struct View { const char* name; float yaw, pitch; Vector3 bat; std::vector<Place> places; };
+    const View views[] = {
+        {"stage_bat_start", 0.0f, 0.0f, Vector3(0, 30, 60),
+         {{640, 410, Seen::Orange}, {640, 600, Seen::Ground}, {640, 100, Seen::NightSky}}},
+        {"stage_toward_house", 180.0f, 15.0f, Vector3(0, 30, 60), {{640, 300, Seen::Orange}, {640, 30, Seen::NightSky}}},
+        {"stage_overview", 180.0f, 20.0f, Vector3(0, 110, 190),
+         {{640, 430, Seen::Orange}, {640, 295, Seen::Orange}, {640, 600, Seen::Ground}, {640, 180, Seen::Fog},
+          {480, 180, Seen::NightSky}, {640, 30, Seen::NightSky}}},
+    };
+    for (const View& v : views)
+    {
+        GameScene& s = NewScene();
+        s.enemyManager->spawnChance = 0;
+        s.yaw = v.yaw;
+        s.pitch = v.pitch;
+        s.Update();
+        s.player->world = Matrix::CreateTranslation(v.bat);   // after the bat's own update
+        // The rest of Scene::Frame: clear, SetCamera, the eight passes.
+        MzDirect3D& d3d = MzDirect3D::GetInstance();
+        const float blue[4] = {0, 0, 1, 1};
+        Ctx()->ClearRenderTargetView(d3d.BackBuffer->RTView, blue);
+        Ctx()->ClearDepthStencilView(d3d.ZBuffer->DSView, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
+        s.SetCamera();
+        s.Draw();
+        TestD3D::Image img;
+        ASSERT_TRUE(TestD3D::ReadBack(*MzDirect3D::GetInstance().BackBuffer, img));
+        const std::string path = TestPicture::Save(img, std::string("game_") + v.name);
+        EXPECT_FALSE(path.empty());
+        // Sky above, ground below: the clear colour shows nowhere along the middle column.
+        for (UINT y = 10; y < 720; y += 50)
+            EXPECT_FALSE(IsClearBlue(At(img, 640, y))) << v.name << " y " << y;
+        for (const Place& p : v.places)
+        {
+            const Rgb c = At(img, p.x, p.y);
+            EXPECT_TRUE(Shows(c, p.what)) << v.name << " at " << p.x << "," << p.y << ": " << c.r << " " << c.g << " "
+                                         << c.b;
+        }
+    }
+}
