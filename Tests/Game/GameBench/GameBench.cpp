@@ -1,0 +1,236 @@
+// Game-scene benchmark (a program, not a test): a busy game at 1280x720 under the real shaders: all four
+// doors broken, about 30 ghosts walking in and attacking, the bat firing ultrasound waves into them so
+// candy drops, homes in and sparkles, and a charged glow between shots. It steps the scene for a few
+// hundred frames and measures, per frame, GameScene::Update and the draw (clear, SetCamera, Draw, present,
+// GPU finished) as shares of the 16.7 ms frame budget; in the same run, alternating frame by frame, a
+// frame that only clears and presents, and prints the draw as a ratio to it. Input, time and randomness
+// go through the game's scripted doors, so every run plays the same game.
+//
+// MZ_BENCH_PROBE=1 prints every 20th frame's pieces (each object's draw, GPU finished) to stderr;
+// MZ_BENCH_LINEAR=1 replaces the device's anisotropic sampler at s0 by a linear one, to show what the
+// ground's anisotropic filtering costs on a software rasteriser.
+//
+//   bash Tests/Game/GameBench/run.sh [build-dir]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Game/CandyManager.h"
+#include "Game/Door.h"
+#include "Game/DrawStage.h"
+#include "Game/FogPlanes.h"
+#include "Game/Player.h"
+#include "Game/Sky.h"
+#include "Game/EffectManager.h"
+#include "Game/Enemy.h"
+#include "Game/EnemyManager.h"
+#include "Game/GameScene.h"
+#include "Game/House.h"
+#include "Game/ScriptedPlatform.h"
+#include "System/Assets/MzTexture.h"
+#include "System/Audio/MzAudioManager.h"
+#include "System/Core/MzDirect3D.h"
+#include "System/Core/MzWindow.h"
+#include "System/Shader/MzShaderManager.h"
+
+namespace
+{
+constexpr int kWarmFrames = 60;
+constexpr int kMeasuredFrames = 240;
+constexpr size_t kGhosts = 30;
+constexpr double kBudgetMs = 1000.0 / 60.0;
+
+double NowMs()
+{
+    LARGE_INTEGER f, c;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&c);
+    return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+void WaitForGpu(ID3D11DeviceContext* ctx, ID3D11Query* query)
+{
+    ctx->End(query);
+    BOOL done = FALSE;
+    while (ctx->GetData(query, &done, sizeof(done), 0) != S_OK)
+        Sleep(0);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+double Mean(const std::vector<double>& v)
+{
+    double sum = 0.0;
+    for (double x : v)
+        sum += x;
+    return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+}
+
+// Keeps the game busy: ghosts topped up to kGhosts, and each new one moved from behind its door into a
+// band 25 to 70 in front of the bat, so the waves hit, candy drops and flies back with its trail; the
+// house kept standing; the bat clicking a wave burst every 24 frames and charging its glow in between.
+void Script(GameScene& scene, ScriptedPlatform& platform, int frame)
+{
+    scene.house->hp = scene.house->maxHp;
+    scene.enemyManager->spawnChance = scene.enemyManager->enemies.size() < kGhosts ? 1000 : 0;
+    int slot = 0;
+    for (Enemy* ghost : scene.enemyManager->enemies)
+    {
+        const Vector3 at = ghost->world.Translation();
+        if (!ghost->isHit && Vector3(at.x, 0.0f, at.z).Length() > 250.0f)
+        {
+            const float x = static_cast<float>((frame * 7 + slot * 13) % 50) - 25.0f;
+            const float z = 85.0f + static_cast<float>((frame * 11 + slot * 17) % 45);
+            ghost->world.Translation(Vector3(x, at.y, z));
+        }
+        ++slot;
+    }
+    const int phase = frame % 24;
+    if (phase < 20)
+        platform.Press(VK_LBUTTON);
+    else
+        platform.Release(VK_LBUTTON);
+}
+}  // namespace
+
+int main()
+{
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    MzWindow window;
+    if (!window.Create(1280, 720, "GameBench", "GameBenchWindow"))
+    {
+        std::printf("no window\n");
+        return 1;
+    }
+    std::string error;
+    MzDirect3D& d3d = MzDirect3D::GetInstance();
+    if (!d3d.Init(window.WndHandle, 1280, 720, false, error))
+    {
+        std::printf("Direct3D failed: %s\n", error.c_str());
+        return 1;
+    }
+    MzShaderManager::GetInstance().Init();
+    MzAudioManager::GetInstance().Init();
+    ID3D11DeviceContext* ctx = d3d.DeviceContext;
+    D3D11_QUERY_DESC qd{D3D11_QUERY_EVENT, 0};
+    ID3D11Query* query = nullptr;
+    d3d.GetDev()->CreateQuery(&qd, &query);
+
+    if (std::getenv("MZ_BENCH_LINEAR"))
+    {
+        ID3D11SamplerState* linear = d3d.CreateSamplerState(MzSamplerFilter::Linear, 1, MzSamplerAddress::Wrap, false);
+        ctx->PSSetSamplers(0, 1, &linear);
+        linear->Release();
+    }
+    ScriptedPlatform platform;
+    platform.time = 20241031;
+    platform.clientOrigin = POINT{0, 0};
+    GameScene* scene = new GameScene();
+    for (bool& broken : scene->door->isBroken)
+        broken = true;
+    CandyManager::GetInstance()->collectedCount = 100;   // every door spawns
+
+    std::vector<double> update, draw, clearOnly;
+    size_t ghostsSum = 0, candySum = 0, effectsSum = 0;
+    const float blue[4] = {0, 0, 1, 1};
+    for (int frame = 0; frame < kWarmFrames + kMeasuredFrames; ++frame)
+    {
+        Script(*scene, platform, frame);
+        MzAudioManager::GetInstance().Update();
+
+        const double t0 = NowMs();
+        scene->Update();
+        const double t1 = NowMs();
+        ctx->ClearRenderTargetView(d3d.BackBuffer->RTView, blue);
+        ctx->ClearDepthStencilView(d3d.ZBuffer->DSView, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
+        scene->SetCamera();
+        scene->Draw();
+        d3d.SwapChain->Present(0, 0);
+        WaitForGpu(ctx, query);
+        const double t2 = NowMs();
+
+        // The reference frame of the same run: clear and present only.
+        ctx->ClearRenderTargetView(d3d.BackBuffer->RTView, blue);
+        ctx->ClearDepthStencilView(d3d.ZBuffer->DSView, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
+        d3d.SwapChain->Present(0, 0);
+        WaitForGpu(ctx, query);
+        const double t3 = NowMs();
+
+        if (frame % 20 == 0 && std::getenv("MZ_BENCH_PROBE"))
+        {
+            auto timed = [&](const char* name, auto&& fn) {
+                WaitForGpu(ctx, query);
+                const double a = NowMs();
+                fn();
+                WaitForGpu(ctx, query);
+                std::fprintf(stderr, "  %s %.2f ms\n", name, NowMs() - a);
+            };
+            timed("sky", [&] { scene->sky->Draw(); });
+            timed("stage", [&] { scene->drawStage->Draw(); });
+            timed("house", [&] { scene->house->Draw(); });
+            timed("door", [&] { scene->door->Draw(); });
+            timed("player", [&] { scene->player->Draw(); });
+            timed("enemies", [&] { scene->enemyManager->Draw(); });
+            timed("candy", [&] { CandyManager::GetInstance()->Draw(); });
+            timed("effects", [&] { scene->effectManager->Draw(); });
+            timed("fog", [&] { scene->fogPlanes->Draw(); });
+            timed("waves", [&] { scene->effectManager->DrawUltraSound(); });
+            timed("smoke", [&] { scene->effectManager->DrawSmoke(); });
+        }
+        if (frame % 20 == 0 && std::getenv("MZ_BENCH_PROBE"))
+        {
+            if (!scene->enemyManager->enemies.empty())
+            {
+                const Vector3 g = scene->enemyManager->enemies.front()->world.Translation();
+                std::fprintf(stderr, "  first ghost at %.1f %.1f %.1f, candies %zu, collected %d\n", g.x, g.y, g.z,
+                             CandyManager::GetInstance()->candies.size(), CandyManager::GetInstance()->collectedCount);
+            }
+            std::fprintf(stderr, "frame %d: update %.2f ms, draw %.2f ms, clear %.2f ms, %zu ghosts\n", frame, t1 - t0,
+                         t2 - t1, t3 - t2, scene->enemyManager->enemies.size());
+            std::fflush(stderr);
+        }
+        if (frame >= kWarmFrames)
+        {
+            update.push_back(t1 - t0);
+            draw.push_back(t2 - t1);
+            clearOnly.push_back(t3 - t2);
+            ghostsSum += scene->enemyManager->enemies.size();
+            candySum += CandyManager::GetInstance()->candies.size();
+            const EffectManager& fx = *scene->effectManager;
+            effectsSum += fx.ultraSoundWaves.size() + fx.bodyAttackParticles.size() + fx.bodyAttackAuras.size() +
+                          fx.itemTrails.size() + fx.itemCatchEffects.size() + fx.smokeEffects.size();
+        }
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+
+    const double n = kMeasuredFrames;
+    std::printf("game scene, %d frames at 1280x720 after %d warm-up frames; on average %.1f ghosts, %.1f candies, "
+                "%.1f effects; %d candies collected\n",
+                kMeasuredFrames, kWarmFrames, ghostsSum / n, candySum / n, effectsSum / n,
+                CandyManager::GetInstance()->collectedCount - 100);
+    std::printf("Update:            median %7.3f ms  mean %7.3f ms  = %5.3f of the 16.7 ms budget\n", Median(update),
+                Mean(update), Median(update) / kBudgetMs);
+    std::printf("Draw + present:    median %7.3f ms  mean %7.3f ms  = %5.3f of the 16.7 ms budget\n", Median(draw),
+                Mean(draw), Median(draw) / kBudgetMs);
+    std::printf("clear + present:   median %7.3f ms  mean %7.3f ms\n", Median(clearOnly), Mean(clearOnly));
+    std::printf("Draw + present / clear-only frame: %.2f\n", Median(draw) / std::max(Median(clearOnly), 1e-6));
+
+    delete scene;
+    if (query)
+        query->Release();
+    MzShaderManager::GetInstance().Release();
+    d3d.Release();
+    MzAudioManager::GetInstance().Release();
+    window.Release();
+    CoUninitialize();
+    return 0;
+}

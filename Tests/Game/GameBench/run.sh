@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds and runs the game-scene benchmark under Wine: bash Tests/Game/GameBench/run.sh [build-dir]
+# Prints Update and Draw + present per frame of a busy game as shares of the 16.7 ms budget, and the draw
+# as a ratio to a frame that only clears, measured in the same run.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../../.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+cmake --build "$build" --target GameBench >/dev/null
+cd "$root"
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$build/mzwine" "$build/Tests/GameBench.exe"
+fi
+exec "$build/mzwine" "$build/Tests/GameBench.exe"
