@@ -24,23 +24,6 @@
 #include "System/Core/MzSafeRelease.h"
 #include "System/Shader/MzShaderManager.h"
 
-namespace
-{
-// The HUD's sprite pass, once the shader manager carries the sprite shader.
-template <class Manager>
-void BeginSprites(Manager& shaders)
-{
-    if constexpr (requires { shaders.SpriteShader.Begin(false, true); })
-        shaders.SpriteShader.Begin(false, true);
-}
-template <class Manager>
-void EndSprites(Manager& shaders)
-{
-    if constexpr (requires { shaders.SpriteShader.End(); })
-        shaders.SpriteShader.End();
-}
-}  // namespace
-
 GameScene::GameScene()
 {
     Init();
@@ -375,7 +358,7 @@ void GameScene::Draw()
 
     // 6-8: the HUD in screen space; Begin saves the depth state set here and End restores it.
     setDepth(true, true);
-    BeginSprites(shaders);
+    shaders.SpriteShader.Begin(false, true);
     if (ui)
         ui->Draw();
     setDepth(false, true);
@@ -384,7 +367,7 @@ void GameScene::Draw()
         ui->DrawArrow();
     ctx->OMSetBlendState(alphaBlendState, blendFactor, 0xFFFFFFFF);
     setDepth(true, true);
-    EndSprites(shaders);
+    shaders.SpriteShader.End();
 }
 
 std::shared_ptr<MzSoundInstance> GameScene::GetBGM()
