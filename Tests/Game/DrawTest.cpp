@@ -29,6 +29,8 @@ protected:
         GameSceneFixture::SetUp();
         ASSERT_TRUE(TestD3D::Ensure());
         MzShaderManager& shaders = MzShaderManager::GetInstance();
+        if (!shaders.StandardShader.VS)   // another test of this program may have released them
+            shaders.Init();
         ASSERT_NE(shaders.StandardShader.VS, nullptr);
         ASSERT_NE(shaders.EffectShader.VS, nullptr);
     }
