@@ -57,6 +57,11 @@ const PlacementCase kPlacements[] = {
     {"wrap_beyond_one", 0, 0, 16, 4, true, {0, 0, 8, 4}, {0.5f, 0.5f}, 0, 0, 8, 14, 24, 18, 0, 8, 0, 4},
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SpriteDraw : public SpriteShaderFixture, public ::testing::WithParamInterface<PlacementCase>
 {
 };

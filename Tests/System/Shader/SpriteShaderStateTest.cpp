@@ -65,6 +65,11 @@ const BeginCase kBeginCases[] = {
     {"linear_depth_as_found", true, false},
 };
 
+void PrintTo(const BeginCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SpriteBegin : public SpriteShaderFixture, public ::testing::WithParamInterface<BeginCase>
 {
 };
