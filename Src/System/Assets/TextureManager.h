@@ -1,11 +1,13 @@
 // TextureManager: the texture cache. Each path (compared as an exact byte string) is loaded once
 // and the texture stays until program exit; a texture whose file failed to load stays cached,
-// empty, and is never retried. The constructor preloads the number font through the cache.
-// Drawing numbers with the font belongs to the sprite side and is not part of this file.
+// empty, and is never retried. The constructor preloads the number font through the cache, and
+// DrawNumber draws decimal numbers with it through the sprite shader.
 #pragma once
 
 #include <map>
 #include <string>
+
+#include "System/Math/MzMath.h"
 
 class MzTexture;
 
@@ -13,6 +15,8 @@ class TextureManager
 {
 public:
     static constexpr const char* kNumberFontPath = "Data/Texture/GameScene/gourdfestNum.png";
+    static constexpr int kGlyphWidth = 42;    // the font: digits 0..9 side by side, each 42 x 70 texels
+    static constexpr int kGlyphHeight = 70;
 
     std::map<std::string, MzTexture*> textures;  // owns every texture
     MzTexture* numberTex = nullptr;              // the number font; one of the entries of textures
@@ -21,6 +25,12 @@ public:
 
     // The cached texture for the path, loaded on first request. Never null.
     MzTexture* GetTexture(std::string path);
+
+    // Draws value in decimal, right-aligned: the last digit's top-right corner at the origin of
+    // mat x scaling(scale), each further digit 42 x scale to the left, opaque white. Only digit glyphs
+    // are drawn: a negative value shows its digits without a sign. Opens no sprite pass of its own
+    // (each glyph's draw opens one when none is open).
+    void DrawNumber(const int& value, const Matrix& mat, const float& scale);
 
     TextureManager();
     ~TextureManager();
