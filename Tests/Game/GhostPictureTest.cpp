@@ -1,6 +1,6 @@
 // A picture of the game world: ghosts standing inside the open doors, one ghost tumbling through the
-// air after a body attack, and a candy near the ground homing in with its trail, drawn in the game
-// scene's pass order under its camera, light and fog. The picture is saved under the build tree; the
+// air after a body attack, and a candy near the ground homing in with its trail, drawn by the game
+// scene's own camera and passes. The picture is saved under the build tree; the
 // checks compare it with the same frame drawn without the ghosts and the candy, at the screen places
 // where those were projected.
 #include "GhostWorld.h"
@@ -27,27 +27,6 @@ using GhostTest::PoseAt;
 
 namespace {
 
-// The game scene's camera block from its placed camera (60 degrees vertical, fixed 16:9, 0.01 to
-// 2000), its fog and its light.
-void PlaceCamera(GameScene& scene)
-{
-    MzShaderManager& shaders = MzShaderManager::GetInstance();
-    scene.SetCamera();
-    cbCamera& cam = shaders.CameraCB.Work();
-    cam.g_mV = Matrix::CreateLookAtLH(scene.camPos, scene.camTarget, scene.camUp);
-    cam.g_mP = Matrix::CreatePerspectiveFovLH(60.0f * kDegToRad, 1.7777778f, 0.01f, 2000.0f);
-    cam.g_CamPos = scene.camPos;
-    cam.g_DistanceFogEnable = 1;
-    cam.g_DistanceFogColor = Vector3(0.0f, 0.0f, 0.0f);
-    cam.g_DistanceFogDensity = 0.001f;
-    shaders.CameraCB.Write();
-    cbLight& light = shaders.LightCB.Work();
-    light.g_DL_Dir = Vector3(0.0f, 1.0f, 0.0f);
-    light.g_DL_Color = Vector3(3.0f, 3.0f, 3.0f);
-    light.g_AmbientLight = Vector3(0.3f, 0.3f, 0.3f);
-    shaders.LightCB.Write();
-}
-
 void SetDepth(bool test, bool write)
 {
     MzDirect3D& d3d = MzDirect3D::GetInstance();
@@ -57,37 +36,20 @@ void SetDepth(bool test, bool write)
         state->Release();
 }
 
-// One frame in the game scene's pass order: sky unlit; stage, house, doors, bat, ghosts and candy
-// lit; the additive effects (trails and sparkles); fog planes and waves alpha-blended. Read back.
+// One frame of the scene's own passes (clear, SetCamera, Draw) from the states a frame leaves
+// (alpha blending, depth test and writes), read back.
 TestD3D::Image DrawFrame(GameScene& scene)
 {
     MzDirect3D& d3d = MzDirect3D::GetInstance();
     ID3D11DeviceContext* ctx = d3d.DeviceContext;
+    const float factor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    ctx->OMSetBlendState(scene.alphaBlendState, factor, 0xFFFFFFFFu);
+    SetDepth(true, true);
     const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     ctx->ClearRenderTargetView(d3d.BackBuffer->RTView, blue);
     ctx->ClearDepthStencilView(d3d.ZBuffer->DSView, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
-    PlaceCamera(scene);
-
-    const float factor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    MzStandardShader& standard = MzShaderManager::GetInstance().StandardShader;
-    ctx->OMSetBlendState(scene.alphaBlendState, factor, 0xFFFFFFFFu);
-    SetDepth(true, true);
-    standard.ObjectCB.Work().g_LightEnable = 0;
-    scene.sky->Draw();
-    standard.ObjectCB.Work().g_LightEnable = 1;
-    scene.drawStage->Draw();
-    scene.house->Draw();
-    scene.door->Draw();
-    scene.player->Draw();
-    scene.enemyManager->Draw();
-    CandyManager::GetInstance()->Draw();
-    ctx->OMSetBlendState(scene.addBlendState, factor, 0xFFFFFFFFu);
-    SetDepth(true, false);
-    scene.effectManager->Draw();
-    SetDepth(true, true);
-    ctx->OMSetBlendState(scene.alphaBlendState, factor, 0xFFFFFFFFu);
-    scene.fogPlanes->Draw();
-    scene.effectManager->DrawUltraSound();
+    scene.SetCamera();
+    scene.Draw();
     TestD3D::Image image;
     EXPECT_TRUE(TestD3D::ReadBack(*d3d.BackBuffer, image));
     return image;
@@ -242,4 +204,14 @@ TEST_F(GhostWorld, PictureOfGhostsAtTheDoorsOneInFlightAndACandyWithItsTrail)
     for (size_t i = 0; i < all.size(); ++i)
         EXPECT_GT(ChangedAround(full, empty, ghostX[i], ghostY[i], 6), 20) << "ghost " << i;
     EXPECT_GT(ChangedAround(full, empty, candyX, candyY, 6), 5) << "candy";
+
+    // Leave the render state as the Direct3D set-up leaves it (alpha blending, depth test and
+    // writes): the scene's own states die with it.
+    MzDirect3D& d3d = MzDirect3D::GetInstance();
+    ID3D11BlendState* alpha = d3d.CreateBlendState(MzBlendMode::Alpha);
+    const float factor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    d3d.DeviceContext->OMSetBlendState(alpha, factor, 0xFFFFFFFFu);
+    if (alpha)
+        alpha->Release();
+    SetDepth(true, true);
 }
