@@ -52,15 +52,16 @@ Rgb At(const TestD3D::Image& img, UINT x, UINT y)
 bool IsClearBlue(const Rgb& c) { return c.r == 0 && c.g == 0 && c.b == 255; }
 
 // What a place of a stage picture shows.
-enum class Seen { Orange, Ground, NightSky, Fog };
+enum class Seen { Orange, Ground, NightSky, Fog, Bat };
 bool Shows(const Rgb& c, Seen what)
 {
     switch (what)
     {
     case Seen::Orange: return c.r > 90 && c.r > c.g && c.g > c.b;              // house, door leaves
-    case Seen::Ground: return c.g > c.r && c.g >= c.b && c.g > 15;             // dark green grass
+    case Seen::Ground: return c.g > c.r && c.b >= c.r && c.g > 15;              // dark green-grey grass
     case Seen::NightSky: return c.b > c.r && c.b > c.g && c.r + c.g + c.b < 60;  // dark violet sky
     case Seen::Fog: return c.r + c.g + c.b <= 9;                               // sky behind 20 panels
+    case Seen::Bat: return c.b > c.r && c.r > c.g && c.b > 80;                 // purple body
     }
     return false;
 }
@@ -213,16 +214,19 @@ TEST_F(DrawFixture, FogPanelsKeepEightyPercentEach)
 
 TEST_F(DrawFixture, StagePicturesFromTheRealScene)
 {
-    // The bat's start looking out at door 0 and back at the house; then the bat high up beside door 0,
-    // looking across the ring at door 2 and the fog panels beyond it.
+    // The bat where its first update leaves it (its start, hovering), looking out at door 0 and back at
+    // the house; then the bat placed high up beside door 0, looking across the ring at door 2 and the fog
+    // panels beyond it.
     struct Place { UINT x, y; Seen what; };
     struct View { const char* name; float yaw, pitch; Vector3 bat; std::vector<Place> places; };
     const View views[] = {
-        {"stage_bat_start", 0.0f, 0.0f, Vector3(0, 30, 60),
-         {{640, 410, Seen::Orange}, {640, 600, Seen::Ground}, {640, 100, Seen::NightSky}}},
-        {"stage_toward_house", 180.0f, 15.0f, Vector3(0, 30, 60), {{640, 300, Seen::Orange}, {640, 30, Seen::NightSky}}},
+        {"stage_bat_start", 0.0f, 0.0f, Vector3(),
+         {{640, 410, Seen::Orange}, {300, 600, Seen::Ground}, {640, 100, Seen::NightSky}, {640, 590, Seen::Bat}}},
+        {"stage_toward_house", 180.0f, 15.0f, Vector3(),
+         {{640, 300, Seen::Orange}, {1100, 40, Seen::NightSky}, {640, 560, Seen::Bat}}},
         {"stage_overview", 180.0f, 20.0f, Vector3(0, 110, 190),
-         {{640, 430, Seen::Orange}, {640, 295, Seen::Orange}, {640, 600, Seen::Ground}, {640, 180, Seen::Fog},
+         {{640, 430, Seen::Orange}, {640, 295, Seen::Orange}, {300, 600, Seen::Ground}, {640, 180, Seen::Fog},
+          {640, 560, Seen::Bat},
           {480, 180, Seen::NightSky}, {640, 30, Seen::NightSky}}},
     };
     for (const View& v : views)
@@ -232,7 +236,14 @@ TEST_F(DrawFixture, StagePicturesFromTheRealScene)
         s.yaw = v.yaw;
         s.pitch = v.pitch;
         s.Update();
-        s.player->world = Matrix::CreateTranslation(v.bat);   // after the bat's own update
+        if (v.bat != Vector3())   // placed after the bat's own update, body and wings with it
+        {
+            Player& bat = *s.player;
+            bat.world = Matrix::CreateRotationY(v.yaw * kDegToRad) * Matrix::CreateTranslation(v.bat);
+            bat.drawMatrix = bat.bodyOffset * bat.world;
+            bat.leftWingMatrix = bat.leftWingPose * bat.drawMatrix;
+            bat.rightWingMatrix = bat.rightWingPose * bat.drawMatrix;
+        }
         // The rest of Scene::Frame: clear, SetCamera, the eight passes.
         MzDirect3D& d3d = MzDirect3D::GetInstance();
         const float blue[4] = {0, 0, 1, 1};
