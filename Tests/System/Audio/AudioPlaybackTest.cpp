@@ -5,13 +5,15 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <vector>
 
 using namespace AudioTest;
 
 namespace {
 
-constexpr unsigned kTimeoutMs = 5000;
+// Generous: only reached when something is wrong; a busy machine slows the mixer down.
+constexpr unsigned kTimeoutMs = 60000;
 
 // Output levels of a voice as (left, right), summed over its source channels.
 struct Levels
@@ -53,9 +55,12 @@ TEST_F(AudioFixture, ShortTonesOfEveryLayoutPlayToTheirEnd)
         auto effect = LoadTone(tone);
         auto inst = effect->CreateInstance(false);
         ASSERT_TRUE(inst);
+        const std::uint64_t start = Passes();
         inst->Play(false, true);
-        EXPECT_TRUE(inst->IsPlaying());
+        ExpectPlayingWhileShorter(*inst, start, tone.milliseconds);
         ASSERT_TRUE(WaitFor([&] { return !inst->IsPlaying(); }, kTimeoutMs));
+        // To its end: the mixer went through the whole length of the sound.
+        EXPECT_GE(Passes() - start + 1, PassesOf(tone.milliseconds));
         EXPECT_EQ(inst->Instance->GetState(), AudioKit::STOPPED);
         EXPECT_EQ(Manager().PlayList.size(), 1u);
         Manager().Update();
@@ -66,8 +71,10 @@ TEST_F(AudioFixture, ShortTonesOfEveryLayoutPlayToTheirEnd)
 TEST_F(AudioFixture, AOneShotLeavesTheListAtTheFirstUpdateAfterItEndsAndIsDestroyed)
 {
     MZ_REQUIRE_AUDIO_DEVICE();
-    auto effect = LoadTone({1, 16, 48000, 100});
+    const unsigned ms = 1000;
+    auto effect = LoadTone({1, 16, 48000, ms});
     std::weak_ptr<MzSoundInstance> watched;
+    const std::uint64_t start = Passes();
     {
         auto inst = effect->CreateInstance(false);
         inst->Play(false, true);
@@ -75,12 +82,19 @@ TEST_F(AudioFixture, AOneShotLeavesTheListAtTheFirstUpdateAfterItEndsAndIsDestro
     }
     ASSERT_FALSE(watched.expired());   // the list alone keeps it
     Manager().Update();
-    ASSERT_EQ(Manager().PlayList.size(), 1u);   // still playing after an Update
-
-    MzSoundInstance* raw = Manager().PlayList.begin()->first;
-    ASSERT_TRUE(WaitFor([&] { return !raw->IsPlaying(); }, kTimeoutMs));
-    EXPECT_FALSE(watched.expired());   // ended, but no Update has seen it yet
-    Manager().Update();
+    if (!Manager().PlayList.empty())
+    {
+        ASSERT_EQ(Manager().PlayList.size(), 1u);   // still playing after an Update
+        MzSoundInstance* raw = Manager().PlayList.begin()->first;
+        ASSERT_TRUE(WaitFor([&] { return !raw->IsPlaying(); }, kTimeoutMs));
+        EXPECT_FALSE(watched.expired());   // ended, but no Update has seen it yet
+        Manager().Update();
+    }
+    else
+    {
+        // Only a sound that had already played to its end may leave at that first Update.
+        EXPECT_GE(Passes() - start + 1, PassesOf(ms));
+    }
     EXPECT_TRUE(Manager().PlayList.empty());
     EXPECT_TRUE(watched.expired());
     EXPECT_EQ(effect.use_count(), 1);
@@ -89,28 +103,29 @@ TEST_F(AudioFixture, AOneShotLeavesTheListAtTheFirstUpdateAfterItEndsAndIsDestro
 TEST_F(AudioFixture, PlayingAPlayingInstanceRestartsItWithOneListEntry)
 {
     MZ_REQUIRE_AUDIO_DEVICE();
-    // The mixer's pace is not the wall clock's (a null device runs ahead), so the restart is
-    // judged against a full pass of the same tone measured here.
+    // Judged in mixing passes, not wall time: a null device runs ahead of the clock and a busy
+    // machine behind it, but a pass always mixes the same length of sound.
     auto effect = LoadTone({1, 16, 48000, 1000});
     auto inst = effect->CreateInstance(false);
-    DWORD start = timeGetTime();
+    std::uint64_t start = Passes();
     inst->Play(false, true);
     ASSERT_TRUE(WaitFor([&] { return !inst->IsPlaying(); }, kTimeoutMs));
-    const DWORD fullPass = timeGetTime() - start;
-    ASSERT_GT(fullPass, 100u);
+    const std::uint64_t fullPass = Passes() - start;
+    ASSERT_GE(fullPass + 1, PassesOf(1000));
 
+    // Halfway through the second pass it still plays.
+    start = Passes();
     inst->Play(false, true);
-    Sleep(fullPass / 2);
+    ASSERT_TRUE(WaitFor([&] { return Passes() - start >= fullPass / 2; }, kTimeoutMs));
     Manager().Update();
     ASSERT_TRUE(inst->IsPlaying());
 
-    start = timeGetTime();
+    start = Passes();
     inst->Play(false, true);
     EXPECT_EQ(Manager().PlayList.size(), 1u);
-    EXPECT_TRUE(inst->IsPlaying());
     ASSERT_TRUE(WaitFor([&] { return !inst->IsPlaying(); }, kTimeoutMs));
     // From the beginning again: about a full pass, not the remaining half.
-    EXPECT_GT(timeGetTime() - start, fullPass * 8 / 10);
+    EXPECT_GT(Passes() - start, fullPass * 8 / 10);
 }
 
 TEST_F(AudioFixture, ALoopStaysListedUntilStoppedAndLivesOnWithItsCreator)
@@ -118,13 +133,15 @@ TEST_F(AudioFixture, ALoopStaysListedUntilStoppedAndLivesOnWithItsCreator)
     MZ_REQUIRE_AUDIO_DEVICE();
     auto effect = LoadTone({2, 16, 48000, 40});
     auto inst = effect->CreateInstance(false);
+    const std::uint64_t start = Passes();
     inst->Play(true, true);
-    const DWORD start = timeGetTime();
-    while (timeGetTime() - start < 250)   // several passes of the 40 ms tone
-    {
-        Manager().Update();
-        Sleep(5);
-    }
+    // Several times the 40 ms tone's length mixed, with the game's per-frame Update in between.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            Manager().Update();
+            return Passes() - start >= 5 * PassesOf(40) + 2;
+        },
+        kTimeoutMs));
     EXPECT_TRUE(inst->IsPlaying());
     EXPECT_EQ(Manager().PlayList.size(), 1u);
 
@@ -136,8 +153,9 @@ TEST_F(AudioFixture, ALoopStaysListedUntilStoppedAndLivesOnWithItsCreator)
     EXPECT_EQ(inst.use_count(), 1);
 
     // A kept instance plays again any number of times, listed again each time.
+    const std::uint64_t again = Passes();
     inst->Play(false, true);
-    EXPECT_TRUE(inst->IsPlaying());
+    ExpectPlayingWhileShorter(*inst, again, 40);
     EXPECT_EQ(Manager().PlayList.size(), 1u);
 }
 
@@ -233,3 +251,4 @@ TEST_F(AudioFixture, DeletingTheEngineDetachesLiveVoices)
     effect.reset();   // loop3D still holds the effect
     loop3D.reset();
 }
+

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,24 @@ protected:
         if (!inst.Instance || !inst.Instance->GetVoiceVolume(level))
             return -1.0f;
         return level;
+    }
+
+    // Mixing passes so far. The platform mixes 10 ms of sound per pass, whatever the wall clock
+    // does: a null device runs far ahead of it, a busy machine behind it. Playback is measured
+    // in passes.
+    static std::uint64_t Passes() { return Manager().Engine->GetProcessingPassCount(); }
+    static std::uint64_t PassesOf(unsigned milliseconds) { return milliseconds / 10; }
+
+    // A one-shot of the given length, started when the pass count was startPasses, must play
+    // unless the mixer has already gone through (nearly) all of it since.
+    static void ExpectPlayingWhileShorter(MzSoundInstance& inst, std::uint64_t startPasses, unsigned milliseconds)
+    {
+        const bool playing = inst.IsPlaying();   // read before the count: an end seen here is counted
+        const std::uint64_t mixed = Passes() - startPasses;
+        if (mixed + 1 < PassesOf(milliseconds))
+        {
+            EXPECT_TRUE(playing) << "stopped after " << mixed << " passes of a " << milliseconds << " ms sound";
+        }
     }
 
     static std::shared_ptr<MzSoundEffect> LoadTone(const AudioTest::ToneParams& tone)

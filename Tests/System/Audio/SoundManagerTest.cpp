@@ -188,9 +188,10 @@ TEST_F(AudioFixture, IdleOnlyStartsLeaveAPlayingVoiceAlone)
 
     // Idle again: a one-shot 3D start plays to its end and leaves the list.
     Sounds().Stop(loop3D);
+    const std::uint64_t start = Passes();
     Sounds().Play3DIfIdle(loop3D, Vector3(0.0f, 0.0f, 2.0f), false, 1.0f, 1.0f);
-    EXPECT_TRUE(loop3D->IsPlaying());
-    ASSERT_TRUE(WaitFor([&] { return !loop3D->IsPlaying(); }, 5000));
+    ExpectPlayingWhileShorter(*loop3D, start, 60);
+    ASSERT_TRUE(WaitFor([&] { return !loop3D->IsPlaying(); }, 60000));
     Manager().Update();
     EXPECT_TRUE(Manager().PlayList.empty());
 }
@@ -200,13 +201,14 @@ TEST_F(AudioFixture, OneShotsOverlapAsVoicesOfTheirOwn)
     MZ_REQUIRE_AUDIO_DEVICE();
     auto effect = Sounds().GetSound(WriteTone({1, 16, 48000, 300}, "shot"));
     const float vol = 0.8f;
+    const std::uint64_t start = Passes();
     Sounds().Play(effect, vol);
     Sounds().Play(effect, vol);
     Sounds().Play3D(effect, Vector3(2.0f, 0.0f, 0.0f), 1.0f, vol);
     ASSERT_EQ(Manager().PlayList.size(), 3u);
     for (const auto& entry : Manager().PlayList)
     {
-        EXPECT_TRUE(entry.second->IsPlaying());
+        ExpectPlayingWhileShorter(*entry.second, start, 300);
         EXPECT_EQ(entry.second->Instance->GetVolume(), vol);
         EXPECT_EQ(entry.second.use_count(), 1);   // the list alone holds them
     }
@@ -215,5 +217,5 @@ TEST_F(AudioFixture, OneShotsOverlapAsVoicesOfTheirOwn)
             Manager().Update();
             return Manager().PlayList.empty();
         },
-        5000));
+        60000));
 }

@@ -8,6 +8,7 @@
 #include <mmdeviceapi.h>
 #include <xaudio2.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <stdexcept>
@@ -15,6 +16,20 @@
 #include <vector>
 
 namespace AudioKit {
+
+// Receives the platform engine's notifications on its worker thread; the game thread reads the
+// flag it sets.
+class EngineNotifications : public IXAudio2EngineCallback
+{
+public:
+    void STDMETHODCALLTYPE OnProcessingPassStart() override {}
+    void STDMETHODCALLTYPE OnProcessingPassEnd() override { passes.fetch_add(1); }
+    void STDMETHODCALLTYPE OnCriticalError(HRESULT) override { critical.store(true); }
+
+    std::atomic<bool> critical{false};
+    std::atomic<std::uint64_t> passes{0};
+};
+
 namespace {
 
 using XAudio2CreateFn = HRESULT(__stdcall*)(IXAudio2** engine, UINT32 flags, XAUDIO2_PROCESSOR processor);
@@ -92,7 +107,7 @@ unsigned DefaultChannelMask(unsigned channels)
 } // namespace
 
 AudioEngine::AudioEngine(unsigned engineFlags, const wchar_t* deviceId, AUDIO_STREAM_CATEGORY category)
-    : flags(engineFlags)
+    : flags(engineFlags), notifications(std::make_unique<EngineNotifications>())
 {
     const XAudio2Module& mod = GetXAudio2Module();
     if (!mod.module || !mod.create || !mod.x3dInitialize || !mod.x3dCalculate)
@@ -106,6 +121,14 @@ AudioEngine::AudioEngine(unsigned engineFlags, const wchar_t* deviceId, AUDIO_ST
     {
         xaudio = nullptr;
         Throw("XAudio2Create failed", hr);
+    }
+
+    // Told by the platform when the output device is lost (on its own thread).
+    hr = xaudio->RegisterForCallbacks(notifications.get());
+    if (FAILED(hr))
+    {
+        Shutdown();
+        Throw("RegisterForCallbacks failed", hr);
     }
 
     hr = xaudio->CreateMasteringVoice(&master, XAUDIO2_DEFAULT_CHANNELS, XAUDIO2_DEFAULT_SAMPLERATE, 0,
@@ -159,6 +182,7 @@ void AudioEngine::Shutdown()
     }
     if (xaudio)
     {
+        xaudio->UnregisterForCallbacks(notifications.get());
         xaudio->StopEngine();
         xaudio->Release();
         xaudio = nullptr;
@@ -169,12 +193,27 @@ void AudioEngine::Shutdown()
 
 bool AudioEngine::Update()
 {
-    return master != nullptr;
+    return master != nullptr && !IsCriticalError();
+}
+
+bool AudioEngine::IsCriticalError() const
+{
+    return notifications->critical.load();
+}
+
+std::uint64_t AudioEngine::GetProcessingPassCount() const
+{
+    return notifications->passes.load();
+}
+
+IXAudio2EngineCallback* AudioEngine::GetEngineCallback()
+{
+    return notifications.get();
 }
 
 IXAudio2SourceVoice* AudioEngine::CreateSourceVoice(const WaveFormat& format, bool useFilter)
 {
-    if (!xaudio || !master)
+    if (!xaudio || !master || IsCriticalError())
         return nullptr;
     WAVEFORMATEX wfx{};
     wfx.wFormatTag = format.formatTag == kWaveFormatFloat ? WAVE_FORMAT_IEEE_FLOAT : WAVE_FORMAT_PCM;

@@ -13,17 +13,20 @@
 //
 // Implemented: engine creation on the default device for a stream category, per-frame Update,
 // the reverb preset call (kept only), device query, source-voice creation for voices, the
-// X3DAudio handle. Left out on purpose: an environmental reverb voice, device-loss recovery,
+// X3DAudio handle, and noticing a lost output device. Left out on purpose: an environmental
+// reverb voice, device-loss recovery (a new engine on another device),
 // one-shot voice pools, streaming, mastering-format and device choice.
 
 #include "System/Audio/Kit/X3DAudioRecords.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 
 #include <audiosessiontypes.h>
 
 struct IXAudio2;
+struct IXAudio2EngineCallback;
 struct IXAudio2MasteringVoice;
 struct IXAudio2SourceVoice;
 
@@ -32,6 +35,7 @@ namespace AudioKit {
 struct WaveFormat;
 class SoundEffect;
 class SoundEffectInstance;
+class EngineNotifications;
 
 enum AudioEngineFlags : unsigned
 {
@@ -58,8 +62,22 @@ public:
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
-    // Per-frame housekeeping. False while silent.
+    // Per-frame housekeeping. False while silent, and for good once the platform engine reported
+    // a critical error (the output device was lost): then no voice plays any more.
     bool Update();
+
+    // True once the platform engine reported a critical error. Voices then report STOPPED and
+    // every Play does nothing, so nothing waits for ever on a voice that can no longer end.
+    bool IsCriticalError() const;
+
+    // Mixing passes the platform engine has finished so far (each mixes one fixed quantum of
+    // audio); 0 while silent. Playback progress measured in passes does not depend on how busy
+    // the machine is, unlike the wall clock.
+    std::uint64_t GetProcessingPassCount() const;
+
+    // The notification object this engine registers with the platform engine. The platform calls
+    // its OnCriticalError from its own thread when the output device is lost.
+    IXAudio2EngineCallback* GetEngineCallback();
 
     // Kept for a reverb voice, which this kit does not make: nothing audible changes.
     void SetReverb(int preset) { reverbPreset = preset; }
@@ -91,6 +109,7 @@ private:
     unsigned outputChannels = 0;
     unsigned outputSampleRate = 0;
     X3DHandle x3dHandle = {};
+    std::unique_ptr<EngineNotifications> notifications;
     std::set<SoundEffectInstance*> instances;
     std::set<SoundEffect*> effects;
 };

@@ -58,6 +58,12 @@ void SoundEffectInstance::Play(bool loop)
 {
     if (!engine || !wave)
         return;
+    if (engine->IsCriticalError())
+    {
+        // The output device is gone: nothing can play, and nothing may look as if it does.
+        Stop(true);
+        return;
+    }
     if (!voice)
     {
         voice = engine->CreateSourceVoice(wave->format, UsesFilter());
@@ -121,6 +127,13 @@ SoundState SoundEffectInstance::GetState()
 {
     if (!voice || !playing)
         return STOPPED;
+    if (engine && engine->IsCriticalError())
+    {
+        // A lost device never plays the rest: stopped now, so one-shots are let go and idle-only
+        // starts fire again.
+        Stop(true);
+        return STOPPED;
+    }
     if (!looped)
     {
         XAUDIO2_VOICE_STATE state{};

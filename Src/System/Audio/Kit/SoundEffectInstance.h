@@ -41,7 +41,8 @@ public:
     // immediate: silence now. Otherwise a loop finishes its current pass and ends.
     void Stop(bool immediate = true);
     void SetVolume(float volume);
-    // PLAYING while sound is produced; a one-shot reports STOPPED once all its data has played.
+    // PLAYING while sound is produced; a one-shot reports STOPPED once all its data has played,
+    // every voice once the engine reported a critical error (the output device was lost).
     SoundState GetState();
     // Panning, distance attenuation and Doppler from X3DAudio; only for voices made with
     // SoundEffectInstance_Use3D that have started at least once. rhcoords: right-handed inputs.
