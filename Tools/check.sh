@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite.
 set -euo pipefail
-# A UTF-8 locale whatever the caller has (see Tools/wine/env.sh).
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+. "$(dirname "$0")/common-env.sh"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${MZ_BUILD_DIR:-$here/build}"
 bash "$here/Tools/install-deps.sh"

@@ -4,8 +4,7 @@
 #   Tools/play-headless.sh <build-dir> <screenshot.png> [--check]
 # --check also verifies the frame: a 1280x720 client area filled by the game, and exit code 0.
 set -uo pipefail
-# A UTF-8 locale whatever the caller has (see Tools/wine/env.sh).
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+. "$(dirname "$0")/common-env.sh"
 build="$(cd "${1:?build dir}" && pwd)"
 shot="${2:?screenshot path}"
 check="${3:-}"

@@ -2,8 +2,7 @@
 # Installs what is missing, builds the game and plays it. With a display the game window opens for
 # the player; without one it runs on a virtual screen and leaves a screenshot (path printed at the end).
 set -euo pipefail
-# A UTF-8 locale whatever the caller has (see Tools/wine/env.sh).
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+. "$(dirname "$0")/common-env.sh"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${MZ_BUILD_DIR:-$here/build}"
 bash "$here/Tools/install-deps.sh"

@@ -2,8 +2,7 @@
 # Runs the test suite of a configured and built tree: Tools/test.sh <build-dir> [ctest args]
 # Direct3D under Wine needs an X display: without one the whole run goes inside one Xvfb.
 set -euo pipefail
-# A UTF-8 locale whatever the caller has (see Tools/wine/env.sh).
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+. "$(dirname "$0")/common-env.sh"
 build="$(cd "${1:?build dir}" && pwd)"
 shift
 if [ -z "${DISPLAY:-}" ]; then
