@@ -6,7 +6,8 @@ MZ_BUILD="$(cd "$1" && pwd)"
 here="$(dirname "$0")"
 . "$here/env.sh"
 "$here/setup-prefix.sh" "$MZ_BUILD"
-setsid "$MZ_WINESERVER" -p </dev/null >/dev/null 2>&1 &
-sleep 0.3
+# The server puts itself in the background once it is ready to take connections, so the call
+# returns then; wineboot below connects to it (no waiting on the clock).
+setsid "$MZ_WINESERVER" -p </dev/null >/dev/null 2>&1
 "$MZ_WINE" wineboot </dev/null >/dev/null 2>&1 || true
 echo "wine ready: $WINEPREFIX (DISPLAY=${DISPLAY:-none})"
