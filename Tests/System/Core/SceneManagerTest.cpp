@@ -1,6 +1,9 @@
 // Scene frames, the change of scene at frame boundaries, and the fade and blink steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -189,6 +192,93 @@ TEST(SceneFrame, ClearsBackBufferToOpaqueBlueAndDepthToOne)
     const float* z = reinterpret_cast<const float*>(depth.data.data());
     EXPECT_EQ(z[0], 1.0f);
     EXPECT_EQ(z[depth.data.size() / 4 - 1], 1.0f);
+}
+
+namespace
+{
+
+// What the back buffer and the depth buffer held at one moment: the colour when every pixel
+// has the same one (uniform false otherwise) and the depth at two corners.
+struct BufferState
+{
+    bool read = false;
+    bool uniform = false;
+    uint8_t rgba[4] = {};
+    float depthFirst = -1.0f;
+    float depthLast = -1.0f;
+};
+
+BufferState ReadBuffers()
+{
+    BufferState st;
+    MzDirect3D& d3d = MzDirect3D::GetInstance();
+    TestD3D::Image color, depth;
+    if (!TestD3D::ReadBack(*d3d.BackBuffer, color) || !TestD3D::ReadBack(*d3d.ZBuffer, depth) || color.data.empty())
+        return st;
+    st.read = true;
+    std::copy(color.data.begin(), color.data.begin() + 4, st.rgba);
+    st.uniform = true;
+    for (size_t i = 0; i < color.data.size() && st.uniform; i += 4)
+        st.uniform = std::equal(st.rgba, st.rgba + 4, color.data.begin() + static_cast<std::ptrdiff_t>(i));
+    const float* z = reinterpret_cast<const float*>(depth.data.data());
+    st.depthFirst = z[0];
+    st.depthLast = z[depth.data.size() / 4 - 1];
+    return st;
+}
+
+void Fill(const float (&rgba)[4], float depth)
+{
+    MzDirect3D& d3d = MzDirect3D::GetInstance();
+    d3d.GetDevContext()->ClearRenderTargetView(d3d.BackBuffer->RTView, rgba);
+    d3d.GetDevContext()->ClearDepthStencilView(d3d.ZBuffer->DSView, D3D11_CLEAR_DEPTH, depth, 0);
+}
+
+// A scene that draws in each of its steps (a whole-target fill of its own colour and depth) and
+// records what the buffers held when the step began.
+class DrawingScene : public Scene
+{
+public:
+    void Update() override { Fill(kRed, 0.25f); }
+    void SetCamera() override
+    {
+        atSetCamera = ReadBuffers();
+        Fill(kYellow, 0.5f);
+    }
+    void Draw() override
+    {
+        atDraw = ReadBuffers();
+        Fill(kGreen, 0.75f);
+    }
+
+    static constexpr float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    static constexpr float kYellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+    static constexpr float kGreen[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    BufferState atSetCamera;
+    BufferState atDraw;
+};
+
+void ExpectState(const BufferState& st, std::array<uint8_t, 4> rgba, float depth, const char* when)
+{
+    ASSERT_TRUE(st.read) << when;
+    EXPECT_TRUE(st.uniform) << when;
+    EXPECT_EQ(std::vector<int>(st.rgba, st.rgba + 4), std::vector<int>(rgba.begin(), rgba.end())) << when;
+    EXPECT_EQ(st.depthFirst, depth) << when;
+    EXPECT_EQ(st.depthLast, depth) << when;
+}
+
+} // namespace
+
+// Where in the frame the clear happens: what Update drew is gone when SetCamera starts (cleared
+// to opaque blue, depth 1), what SetCamera drew is still there when Draw starts, and what Draw
+// drew is what the frame ends with.
+TEST(SceneFrame, ClearComesAfterUpdateAndBeforeSetCameraAndDraw)
+{
+    ASSERT_TRUE(TestD3D::Ensure());
+    DrawingScene scene;
+    scene.Frame();
+    ExpectState(scene.atSetCamera, {0, 0, 255, 255}, 1.0f, "when SetCamera starts");
+    ExpectState(scene.atDraw, {255, 255, 0, 255}, 0.5f, "when Draw starts");
+    ExpectState(ReadBuffers(), {0, 255, 0, 255}, 0.75f, "after the frame");
 }
 
 TEST(Fades, StepCountsAndClamps)
