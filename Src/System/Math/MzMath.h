@@ -14,8 +14,9 @@
 //    blocks and vertex records byte for byte);
 //  - arithmetic operators, Dot, Cross, Length, LengthSquared, Distance, Lerp,
 //    Normalize (a zero vector stays the zero vector);
-//  - Vector3::Transform (point, w = 1, no divide), Vector3::TransformCoord (point with
-//    the divide by the resulting w), Vector3::TransformNormal (direction, w = 0),
+//  - Vector3::Transform (point, w = 1, NO divide by w: affine matrices only),
+//    Vector3::TransformCoord (point, DIVIDED by the resulting w: projections),
+//    Vector3::TransformNormal (direction, w = 0),
 //    Vector4::Transform;
 //  - Matrix builders: translation, uniform and per-axis scale, rotations about X/Y/Z,
 //    rotation from a quaternion, left-handed look-at, perspective (vertical field of
@@ -122,9 +123,15 @@ struct Vector3
     static float DistanceSquared(const Vector3& a, const Vector3& b);
     // a + (b - a) x t, per component; t is not clamped.
     static Vector3 Lerp(const Vector3& a, const Vector3& b, float t);
-    // Point (x, y, z, 1) x m, keeping x, y, z: no division by w (affine matrices).
+    // Transform and TransformCoord differ only in the divide by w; pick by the matrix:
+    //
+    // Transform: does NOT divide by w. Point (x, y, z, 1) x m, keeping x, y, z of the result and
+    // dropping its w. Right for affine matrices only (world, view: last column 0, 0, 0, 1).
+    // Through a projection it gives undivided clip coordinates: use TransformCoord there.
     static Vector3 Transform(const Vector3& v, const Matrix& m);
-    // Point (x, y, z, 1) x m, divided by the resulting w (projective matrices).
+    // TransformCoord: DIVIDES by w. Point (x, y, z, 1) x m, then x, y, z divided by the resulting w.
+    // The one for any matrix that contains a projection (view x projection to normalised device
+    // coordinates, screen positions); for affine matrices w is 1 and it equals Transform.
     static Vector3 TransformCoord(const Vector3& v, const Matrix& m);
     // Direction (x, y, z, 0) x m: the translation row does not apply.
     static Vector3 TransformNormal(const Vector3& v, const Matrix& m);
@@ -184,7 +191,7 @@ struct Vector4
     void Normalize();                          // zero stays zero
 
     static Vector4 Lerp(const Vector4& a, const Vector4& b, float t);
-    // v x m, all four components.
+    // v x m, all four components; no divide by w (the caller divides when it needs to).
     static Vector4 Transform(const Vector4& v, const Matrix& m);
 
     static const Vector4 Zero;
