@@ -7,7 +7,8 @@ here="$(dirname "$0")"
 . "$here/env.sh"
 "$here/setup-prefix.sh" "$MZ_BUILD"
 # The server puts itself in the background once it is ready to take connections, so the call
-# returns then; wineboot below connects to it (no waiting on the clock).
-setsid "$MZ_WINESERVER" -p </dev/null >/dev/null 2>&1
+# returns then; wineboot below connects to it (no waiting on the clock). A server of this prefix
+# that is still running makes the call fail, and is used as it is.
+setsid "$MZ_WINESERVER" -p </dev/null >/dev/null 2>&1 || true
 "$MZ_WINE" wineboot </dev/null >/dev/null 2>&1 || true
 echo "wine ready: $WINEPREFIX (DISPLAY=${DISPLAY:-none})"
