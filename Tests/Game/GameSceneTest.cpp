@@ -62,10 +62,12 @@ TEST_F(GameSceneFixture, HouseFallingInTheLastFrameIsAGameOverNotAClear)
 {
     GameScene& s = NewScene();
     s.enemyManager->spawnChance = 0;
-    s.secondsLeft = 1;
-    s.framesInSecond = 1;   // the clock runs out in the next frame
-    s.house->hp = 0.0f;
+    while (frame < 7199)
+        Step();
+    ASSERT_FALSE(s.isClear);
+    s.house->hp = 0.0f;   // falls in the frame in which the clock would run out
     Step();
+    EXPECT_EQ(frame, 7200);
     EXPECT_TRUE(s.isOver);
     EXPECT_FALSE(s.isClear);
     EXPECT_EQ(s.secondsLeft, 1);   // the clock froze before it ran out
