@@ -352,3 +352,16 @@ TEST_F(GhostWorld, ARetreatWithNoBrokenDoorCirclesTheOriginForEver)
     EXPECT_LT(farthestLate, 10.0f);
     EXPECT_FLOAT_EQ(ghost->world._42, 15.0f);
 }
+
+TEST_F(GhostWorld, AFacingWhoseLengthDriftedAboveOneStillTurns)
+{
+    // After many turns a facing's z can round a hair above 1; its yaw is still 0, not a NaN that
+    // would leave the ghost walking straight for ever.
+    Matrix pose = PoseAt(Vector3(0.0f, 15.0f, 0.0f), 0.0f);
+    pose._33 = std::nextafter(1.0f, 2.0f);
+    Enemy* ghost = AddGhost(1, pose, false);
+    EnemyWalkAwayState walkAway(scene, ghost, 0.6f);
+    walkAway.target = Vector3(100.0f, 15.0f, 0.0f);
+    walkAway.Update(&ghost->alpha, &ghost->world);
+    EXPECT_NEAR(std::atan2(ghost->world._31, ghost->world._33) * kRadToDeg, 10.0f, 1e-3f);
+}
