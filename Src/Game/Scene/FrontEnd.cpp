@@ -11,13 +11,13 @@
 
 void DrawFrontEndPicture(const MzTexture* texture, const Matrix& placement, float alpha)
 {
-    MzSpriteShader& sprite = MzShaderManager::GetInstance()->SpriteShader;
+    MzSpriteShader& sprite = MzShaderManager::GetInstance().SpriteShader;
     sprite.SpriteCB.Work().g_mTransform = placement;
     if (!texture)
         return;
     const int w = static_cast<int>(texture->Desc.Width);
     const int h = static_cast<int>(texture->Desc.Height);
-    const MzRectangle source{0, 0, w, h};
+    const MzSpriteShader::Rectangle source{0, 0, w, h};
     const Color tint(1.0f, 1.0f, 1.0f, alpha);
     sprite.DrawTex(texture, 0, 0, w, h, &source, &tint, Vector2(0.5f, 0.5f));
 }
@@ -40,7 +40,7 @@ bool TakeFrontEndClick()
 
 void WriteFrontEndSceneLight()
 {
-    auto& light = MzShaderManager::GetInstance()->LightCB;
+    auto& light = MzShaderManager::GetInstance().LightCB;
     light.Work().g_DL_Dir = Vector3(0.0f, 1.0f, 0.0f);
     light.Work().g_DL_Dir.Normalize();
     light.Work().g_DL_Color = Vector3(3.0f, 3.0f, 3.0f);

@@ -166,13 +166,13 @@ void GameUI::Draw()
     DrawFrontEndPicture(houseIconTex, houseIconMat, hudAlpha);
 
     // The bar is cut, not squeezed: quad and source both narrow with the ratio, from the left end.
-    MzSpriteShader& sprite = MzShaderManager::GetInstance()->SpriteShader;
+    MzSpriteShader& sprite = MzShaderManager::GetInstance().SpriteShader;
     sprite.SpriteCB.Work().g_mTransform = hpGageMat;
     if (hpGageTex)
     {
         const int w = static_cast<int>(static_cast<float>(hpGageTex->Desc.Width) * hpRatio);
         const int h = static_cast<int>(hpGageTex->Desc.Height);
-        const MzRectangle source{0, 0, w, h};
+        const MzSpriteShader::Rectangle source{0, 0, w, h};
         const Color tint(1.0f, 1.0f, 1.0f, hudAlpha);
         sprite.DrawTex(hpGageTex, 0, 0, w, h, &source, &tint, Vector2(0.0f, 0.5f));
     }

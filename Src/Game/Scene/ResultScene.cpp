@@ -70,7 +70,7 @@ void ResultScene::Update()
 
 void ResultScene::Draw()
 {
-    MzSpriteShader& sprite = MzShaderManager::GetInstance()->SpriteShader;
+    MzSpriteShader& sprite = MzShaderManager::GetInstance().SpriteShader;
     sprite.Begin(false, true);
     DrawFrontEndPicture(resultTex, Matrix::Identity, 1.0f);
     DrawFrontEndPicture(clickTex, clickMat, clickAlpha);

@@ -109,7 +109,7 @@ void TitleScene::SetCamera()
     camTarget = Vector3(0.0f, 40.0f, 0.0f);
     camUp = Vector3(0.0f, 1.0f, 0.0f);
 
-    auto& camera = MzShaderManager::GetInstance()->CameraCB;
+    auto& camera = MzShaderManager::GetInstance().CameraCB;
     const Matrix view = Matrix::CreateLookAtLH(camPos, camTarget, camUp);
     camera.Work().g_mV = view;
     camera.Work().g_CamPos = view.Invert().Translation();
@@ -120,17 +120,17 @@ void TitleScene::SetCamera()
 
 void TitleScene::Draw()
 {
-    MzShaderManager* shaders = MzShaderManager::GetInstance();
+    MzShaderManager& shaders = MzShaderManager::GetInstance();
     if (drawStage)
         drawStage->Draw();
     if (house)
         house->Draw();
-    shaders->StandardShader.ObjectCB.Work().g_LightEnable = 0;
+    shaders.StandardShader.ObjectCB.Work().g_LightEnable = 0;
     if (sky)
         sky->Draw();
-    shaders->StandardShader.ObjectCB.Work().g_LightEnable = 1;
+    shaders.StandardShader.ObjectCB.Work().g_LightEnable = 1;
 
-    MzSpriteShader& sprite = shaders->SpriteShader;
+    MzSpriteShader& sprite = shaders.SpriteShader;
     sprite.Begin(false, true);
     DrawFrontEndPicture(clickTex, clickMat, clickAlpha);
     DrawFrontEndPicture(titleTex, titleMat, titleAlpha);
