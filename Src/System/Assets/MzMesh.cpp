@@ -57,6 +57,11 @@ void MzMesh::DrawSubset(int subsetNo) const
     if (s.FaceCount == 0 || s.FaceStart > Faces.size() || s.FaceCount > Faces.size() - s.FaceStart) {
         return;
     }
+    // A mesh whose GPU copies were never made (loaded while no device was up) has nothing to draw
+    // from: an indexed draw with no buffers bound brings the runtime down.
+    if (!VertexBuf.Buffer || !IndexBuf.Buffer) {
+        return;
+    }
     ID3D11DeviceContext* context = MzDirect3D::GetInstance().GetDevContext();
     if (!context) {
         return;

@@ -229,6 +229,12 @@ TEST_F(ModelTest, DrawSubsetDrawsOnlyRangesThatExist)
     for (const Case& c : cases) {
         EXPECT_EQ(counter.Samples([&] { mesh.DrawSubset(c.subset); }), c.triangles * one) << "subset " << c.subset;
     }
+
+    // Without its GPU buffers (a mesh loaded while no device was up) it draws nothing at all.
+    mesh.VertexBuf.Release();
+    mesh.IndexBuf.Release();
+    mesh.SetToDevice();
+    EXPECT_EQ(counter.Samples([&] { mesh.DrawSubset(0); }), 0u);
 }
 
 TEST_F(ModelTest, LoadBuildsNodesRootsAndMaterials)
