@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Plays the built game on a virtual screen: answers the full-screen question with No, waits for the
-# game's first frame and a few seconds of play, saves a screenshot, closes the game with Escape and
-# prints the screenshot's path.
+# game's first frame and then for the title screen, saves a screenshot, closes the game with Escape
+# and prints the screenshot's path.
 #   Tools/play-headless.sh <build-dir> <screenshot.png> [--check]
-# --check also verifies the frame: a 1280x720 client area filled by the game, and exit code 0.
+# The screenshot is taken once the title screen shows (its picture in place); --check also requires
+# exit code 0 after Escape.
 # Every wait is for an event (a window, a painted frame, the end of the program) with a generous
 # limit, MZ_PLAY_LIMIT seconds each (default 180): start-up takes seconds on a busy machine.
 set -uo pipefail
@@ -89,22 +90,20 @@ wait_for "the question to close after Return" box_gone
 wait_for "a game window with the caption \"$caption\"" find_window "^${caption//./\\.}\$"
 win="$found"
 wait_for "the game's first frame" frame_shown
-# A little play after the first frame, so the picture shows the game running.
-sleep "${MZ_PLAY_SECONDS:-3}"
-alive || fail "the game ended by itself after its first frame"
-import -window root "$shot" || fail "screenshot failed"
-
-status=0
-if [ "$check" = "--check" ]; then
-  # The game's frame is the blue clear colour: its bounding box on the screen is the client area.
-  box_geom=$(convert "$shot" -fill white +opaque 'rgb(0,0,255)' -fill black -opaque 'rgb(0,0,255)' \
-             -format '%@' info: 2>/dev/null)
-  echo "blue area: $box_geom"
-  case "$box_geom" in
-    1280x720+*) ;;
-    *) echo "play: expected a 1280x720 blue client area, found '$box_geom'" >&2; status=1 ;;
-  esac
-fi
+# The title screen: the title picture (960x440, centred 70 above the middle of the 1280x720 client
+# area, which Wine's own frame puts 3 right and 22 down in the window) fades in once the scene's
+# black overlay has lifted.
+eval "$(xdotool getwindowgeometry --shell "$win" 2>/dev/null)"
+title_x=$((X + 3 + 160)); title_y=$((Y + 22 + 70))
+title_shown() {
+  import -window root "$work/title.png" 2>/dev/null || return 1
+  title_match=$(python3 "$here/Tools/e2e/screencheck.py" match "$work/title.png" \
+                "$here/Data/Texture/Title/Title Ilust.png" "$title_x" "$title_y" 2>/dev/null)
+  awk -v m="${title_match:-0}" 'BEGIN { exit !(m >= 0.9) }'
+}
+wait_for "the title screen" title_shown
+cp "$work/title.png" "$shot" || fail "screenshot failed"
+echo "title picture: $title_match of its opaque texels in place"
 
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key Escape
@@ -118,6 +117,7 @@ wait "$pid"; rc=$?
 echo "game exit code: $rc"
 # On a virtual screen of our own, end Wine's helper processes before the screen goes away.
 [ "${MZ_PLAY_OWN_DISPLAY:-0}" = "1" ] && "$MZ_WINESERVER" -k 2>/dev/null
+status=0
 [ "$check" = "--check" ] && [ "$rc" -ne 0 ] && status=1
 echo "screenshot: $shot"
 exit $status
