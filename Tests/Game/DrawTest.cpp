@@ -10,6 +10,7 @@
 #include "Game/EnemyManager.h"
 #include "Game/FogPlanes.h"
 #include "Game/Player.h"
+#include "Game/Scene/GameUI.h"
 #include "Support/TestD3D.h"
 #include "Support/TestPicture.h"
 #include "System/Assets/MzTexture.h"
@@ -250,7 +251,11 @@ TEST_F(DrawFixture, StagePicturesFromTheRealScene)
         Ctx()->ClearRenderTargetView(d3d.BackBuffer->RTView, blue);
         Ctx()->ClearDepthStencilView(d3d.ZBuffer->DSView, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
         s.SetCamera();
+        // The stage alone: the HUD is drawn over it in its own pictures.
+        GameUI* const hud = s.ui;
+        s.ui = nullptr;
         s.Draw();
+        s.ui = hud;
         TestD3D::Image img;
         ASSERT_TRUE(TestD3D::ReadBack(*MzDirect3D::GetInstance().BackBuffer, img));
         const std::string path = TestPicture::Save(img, std::string("game_") + v.name);

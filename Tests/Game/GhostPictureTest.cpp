@@ -11,6 +11,7 @@
 #include "Game/EnemyState/EnemyBlowAwayState.h"
 #include "Game/FogPlanes.h"
 #include "Game/House.h"
+#include "Game/Scene/GameUI.h"
 #include "Game/Sky.h"
 #include "Support/TestPicture.h"
 #include "System/Core/MzDirect3D.h"
@@ -49,6 +50,9 @@ TestD3D::Image DrawFrame(GameScene& scene)
     ctx->ClearRenderTargetView(d3d.BackBuffer->RTView, blue);
     ctx->ClearDepthStencilView(d3d.ZBuffer->DSView, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
     scene.SetCamera();
+    // The HUD as a player sees it once its opening fade has lifted the black overlay.
+    if (scene.ui)
+        scene.ui->fadeAlpha = 0.0f;
     scene.Draw();
     TestD3D::Image image;
     EXPECT_TRUE(TestD3D::ReadBack(*d3d.BackBuffer, image));

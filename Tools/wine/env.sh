@@ -6,5 +6,10 @@ export WINEPREFIX="${MZ_WINEPREFIX:-$MZ_BUILD/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
+# On a machine without a GPU, Mesa's software rasteriser draws for Wine, and its anisotropic texture
+# filtering costs up to a second a frame wherever the ground is seen at a grazing angle. With the
+# extension hidden, Wine's Direct3D samples the game's anisotropic samplers linearly and a frame
+# takes milliseconds; the program itself still asks for anisotropic filtering.
+export MESA_EXTENSION_OVERRIDE="${MESA_EXTENSION_OVERRIDE--GL_EXT_texture_filter_anisotropic -GL_ARB_texture_filter_anisotropic}"
 MZ_WINE=/usr/lib/wine/wine64
 MZ_WINESERVER=/usr/lib/wine/wineserver

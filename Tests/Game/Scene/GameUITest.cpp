@@ -167,7 +167,9 @@ TEST_F(GameUITest, BarIsCutToTheRatioFromItsLeftEnd)
         }
         EXPECT_EQ(columns, c.columns) << "ratio " << c.ratio;
         if (c.columns)
+        {
             EXPECT_EQ(firstColumn, 100) << "ratio " << c.ratio;
+        }
     }
 }
 

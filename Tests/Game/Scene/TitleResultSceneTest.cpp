@@ -62,9 +62,13 @@ TEST_F(FrontEndTest, TitleFadesInIgnoringTheButtonThenStartsMusicAndLeavesToTheG
             EXPECT_FLOAT_EQ(title.bgmVolume, 0.95f);
         }
         if (leaving == 19)
+        {
             EXPECT_GT(title.bgmVolume, 0.0f);
+        }
         if (leaving == 20)
+        {
             EXPECT_EQ(title.bgmVolume, 0.0f);
+        }
         if (Pending())
             requestedAt = leaving;
     }
@@ -97,11 +101,17 @@ TEST_F(FrontEndTest, ResultTakesOneLatchedClickAndReturnsToTheTitleOnce)
     {
         result.Update();
         if (leaving == 20)
+        {
             EXPECT_EQ(result.bgmVolume, 0.0f);
+        }
         if (Pending())
+        {
             requestedAt = leaving;
+        }
         else
+        {
             EXPECT_LT(result.fadeAlpha, 1.0f);
+        }
     }
     EXPECT_EQ(requestedAt, 34) << "the title is asked for once, in the frame the overlay is full";
     EXPECT_NE(dynamic_cast<TitleScene*>(Pending()), nullptr);
