@@ -16,6 +16,7 @@
 #include "Game/Player.h"
 #include "Game/Scene/FrontEndFixture.h"
 #include "Game/Scene/GameUI.h"
+#include "Game/Scene/TitleScene.h"
 #include "System/Assets/MzTexture.h"
 #include "System/Core/MzDirect3D.h"
 
@@ -250,4 +251,14 @@ TEST_F(GameUITest, SecondHandTurnsOnceIn7200FramesAndStopsAfterTheEnd)
     const Matrix stopped = ui->secondHandMat;
     ui->Update();
     EXPECT_EQ(std::memcmp(&ui->secondHandMat, &stopped, sizeof(Matrix)), 0);
+}
+
+TEST_F(GameUITest, EndAndQuitFinishingInOneFrameLeaveTheTitlePending)
+{
+    // The end sequence's request and the quit's in the same frame: the title scene, asked for last,
+    // is the one that runs next; the switcher deletes the result scene it replaces.
+    scene->goResult = true;
+    scene->goTitle = true;
+    scene->Update();
+    EXPECT_NE(dynamic_cast<TitleScene*>(Pending()), nullptr);
 }
