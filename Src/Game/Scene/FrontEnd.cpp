@@ -38,6 +38,19 @@ bool TakeFrontEndClick()
     return true;
 }
 
+bool CloseFadeStep(float& fadeAlpha, const float& fadeOutSpeed)
+{
+    FadeOut(fadeAlpha, fadeOutSpeed);
+    return !FadeOut(fadeAlpha, fadeOutSpeed);
+}
+
+void LowerToZero(float& value, float step)
+{
+    value -= step;
+    if (value < 0.0f)
+        value = 0.0f;
+}
+
 void WriteFrontEndSceneLight()
 {
     auto& light = MzShaderManager::GetInstance().LightCB;

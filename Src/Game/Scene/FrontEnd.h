@@ -14,6 +14,13 @@ void DrawFrontEndPicture(const MzTexture* texture, const Matrix& placement, floa
 // sets it and counts as a click (true). While another window is active nothing is looked at.
 bool TakeFrontEndClick();
 
+// The closing fade's step of a frame: two FadeOut steps of the black overlay (the first one's result
+// is not used). True when the second caps the overlay at 1, the frame in which the scene moves on.
+bool CloseFadeStep(float& fadeAlpha, const float& fadeOutSpeed);
+
+// value -= step, held at 0 or more.
+void LowerToZero(float& value, float step);
+
 // The scene light the three scenes write: the directional light straight down the y axis
 // (shining along +y, as the block stores it), colour (3, 3, 3), ambient (0.3, 0.3, 0.3); uploaded.
 void WriteFrontEndSceneLight();

@@ -79,8 +79,7 @@ void GameUI::Update()
             endHoldFrames -= 1;
             if (endHoldFrames < 0)
             {
-                FadeOut(fadeAlpha, fadeOutSpeed);
-                if (!FadeOut(fadeAlpha, fadeOutSpeed))
+                if (CloseFadeStep(fadeAlpha, fadeOutSpeed))
                 {
                     owner->goResult = true;
                     sounds->Stop(owner->GetBGM());
@@ -98,8 +97,7 @@ void GameUI::Update()
         {
             fadeAlpha = 1.0f;
             sounds->Stop(owner->GetBGM());
-            FadeOut(fadeAlpha, fadeOutSpeed);
-            if (!FadeOut(fadeAlpha, fadeOutSpeed))
+            if (CloseFadeStep(fadeAlpha, fadeOutSpeed))
                 owner->goTitle = true;
         }
     }
@@ -115,12 +113,8 @@ void GameUI::Update()
     if (arrowShown)
         UpdateArrow();
 
-    shakeX -= 2.0f;
-    if (shakeX < 0.0f)
-        shakeX = 0.0f;
-    shakeY -= 1.0f;
-    if (shakeY < 0.0f)
-        shakeY = 0.0f;
+    LowerToZero(shakeX, 2.0f);
+    LowerToZero(shakeY, 1.0f);
     shakeMat = Matrix::CreateTranslation(shakeX, shakeY, 0.0f);
     hpGageMat = shakeMat * Matrix::CreateTranslation(-540.0f, 280.0f, 0.0f);
     hpGageFrameMat = shakeMat * Matrix::CreateTranslation(-410.0f, 280.0f, 0.0f);

@@ -61,8 +61,7 @@ void ResultScene::Update()
 
     if (isLeaving)
     {
-        FadeOut(fadeAlpha, fadeOutSpeed);
-        if (!FadeOut(fadeAlpha, fadeOutSpeed))
+        if (CloseFadeStep(fadeAlpha, fadeOutSpeed))
             SceneManager::GetInstance().switcher.ChangeScene(new TitleScene());
         sounds->FadeOutBGM(bgmInstance, bgmVolume);
     }

@@ -89,16 +89,11 @@ void TitleScene::Update()
 
     if (isLeaving)
     {
-        FadeOut(fadeAlpha, fadeOutSpeed);
-        if (!FadeOut(fadeAlpha, fadeOutSpeed))
+        if (CloseFadeStep(fadeAlpha, fadeOutSpeed))
             SceneManager::GetInstance().switcher.ChangeScene(new GameScene());
         cameraZ -= 1.0f;
-        titleAlpha -= 0.02f;
-        if (titleAlpha < 0.0f)
-            titleAlpha = 0.0f;
-        clickAlpha -= 0.02f;
-        if (clickAlpha < 0.0f)
-            clickAlpha = 0.0f;
+        LowerToZero(titleAlpha, 0.02f);
+        LowerToZero(clickAlpha, 0.02f);
         sounds->FadeOutBGM(bgmInstance, bgmVolume);
     }
 }
