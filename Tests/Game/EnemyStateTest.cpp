@@ -255,7 +255,9 @@ TEST_F(GhostWorld, AThrownGhostStopsAtTheEnemyWallThenSnapsUprightAndRetreats)
         const float z = ghost->world._43;
         ASSERT_TRUE(ghost->Update());
         if (!thrown->stopped)   // the stopping frame is pushed back from the wall
+        {
             EXPECT_NEAR(ghost->world._43 - z, 2.0f, 1e-3f);
+        }
         ++frames;
     }
     ASSERT_TRUE(thrown->stopped);
