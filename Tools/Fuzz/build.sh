@@ -14,8 +14,8 @@ img="$root/Src/System/Image"
 COMMON=("$img/ImageSet.cpp" "$img/ImageFormat.cpp" "$img/SmallFloat.cpp" "$img/RowConversion.cpp" "$here/win_shim/win_shim.cpp")
 declare -A DRIVER_SOURCES=(
   [dds]="$img/DdsLegacy.cpp $img/DdsReader.cpp"
-  [tga]="$img/TgaReader.cpp $img/TgaReader_File.cpp"
-  [hdr]="$img/HdrReader.cpp $img/HdrReader_File.cpp"
+  [tga]="$img/TgaReader.cpp $img/TgaReader_File.cpp $img/ImageFile.cpp"
+  [hdr]="$img/HdrReader.cpp $img/HdrReader_File.cpp $img/ImageFile.cpp"
 )
 
 drivers=("$@")

@@ -7,31 +7,18 @@
 // does not: inputs whose header describes more than 4 Mi pixels are only parsed, not decoded.
 #include "System/Image/HdrReader.h"
 
+#include "fuzz_checks.h"
+
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 constexpr uint64_t kMaxDecodedPixels = 4u << 20;
 
-void Check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
 void CheckLoaded(HRESULT hr, const ImageSet& image, const ImageInfo& info)
 {
-    if (FAILED(hr)) {
-        Check(image.GetPixels() == nullptr && image.GetSurfaceCount() == 0, "a failed load leaves the image empty");
-        return;
-    }
-    Check(image.GetPixels() != nullptr && image.GetSurfaceCount() == 1, "a load that succeeds has one surface");
-    Check(info.Width == image.GetInfo().Width && info.Height == image.GetInfo().Height, "the description is the image's");
+    if (!CheckLoadedShape(hr, image, info)) return;
     const ImageSurface& s = image.GetSurfaces()[0];
     for (size_t y = 0; y < s.Height; y += 7) {
         const float* row = reinterpret_cast<const float*>(s.Pixels + y * s.RowPitch);

@@ -4,28 +4,15 @@
 // image empty.
 #include "System/Image/TgaReader.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "fuzz_checks.h"
+
 #include <cstring>
 
 namespace {
 
-void Check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
 void CheckLoaded(HRESULT hr, const ImageSet& image, const ImageInfo& info)
 {
-    if (FAILED(hr)) {
-        Check(image.GetPixels() == nullptr && image.GetSurfaceCount() == 0, "a failed load leaves the image empty");
-        return;
-    }
-    Check(image.GetPixels() != nullptr && image.GetSurfaceCount() == 1, "a load that succeeds has one surface");
-    Check(info.Width == image.GetInfo().Width && info.Height == image.GetInfo().Height, "the description is the image's");
+    if (!CheckLoadedShape(hr, image, info)) return;
     const ImageSurface& s = image.GetSurfaces()[0];
     volatile uint8_t sink = 0;
     for (size_t b = 0; b < s.SlicePitch; b += 29) sink = sink + s.Pixels[b];

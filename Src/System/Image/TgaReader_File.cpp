@@ -3,26 +3,11 @@
 // temporary buffer that a decoder turns into the image.
 #include "System/Image/TgaReader.h"
 
-#include <windows.h>
+#include "System/Image/ImageFile.h"
 
 #include <cstdlib>
 
 namespace {
-
-HRESULT LastError()
-{
-    const DWORD error = GetLastError();
-    return error != 0 ? HRESULT_FROM_WIN32(error) : E_FAIL;
-}
-
-// Closes the handle on every path.
-struct FileHandle {
-    HANDLE Handle = INVALID_HANDLE_VALUE;
-    ~FileHandle()
-    {
-        if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
-    }
-};
 
 // Frees the buffer on every path.
 struct Buffer {
@@ -30,18 +15,11 @@ struct Buffer {
     ~Buffer() { std::free(Bytes); }
 };
 
-HRESULT ReadExactly(HANDLE file, void* buffer, DWORD size)
-{
-    DWORD read = 0;
-    if (!ReadFile(file, buffer, size, &read, nullptr)) return LastError();
-    return read == size ? S_OK : E_FAIL;
-}
-
 HRESULT ReadPixels(HANDLE file, const TgaHeaderInfo& header, size_t left, ImageSet& image)
 {
     if (header.Flags == TgaLayoutFlags::TopDown) {
         if (left < image.GetPixelBytes()) return HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
-        const HRESULT hr = ReadExactly(file, image.GetPixels(), static_cast<DWORD>(image.GetPixelBytes()));
+        const HRESULT hr = ReadFileExactly(file, image.GetPixels(), static_cast<DWORD>(image.GetPixelBytes()));
         if (FAILED(hr)) return hr;
         return FinishTgaDirectRead(image);
     }
@@ -49,7 +27,7 @@ HRESULT ReadPixels(HANDLE file, const TgaHeaderInfo& header, size_t left, ImageS
     Buffer buffer;
     buffer.Bytes = static_cast<uint8_t*>(std::malloc(left));
     if (buffer.Bytes == nullptr) return E_OUTOFMEMORY;
-    const HRESULT hr = ReadExactly(file, buffer.Bytes, static_cast<DWORD>(left));
+    const HRESULT hr = ReadFileExactly(file, buffer.Bytes, static_cast<DWORD>(left));
     if (FAILED(hr)) return hr;
     const ImageSurface* surface = image.GetSurface(0, 0, 0);
     if (surface == nullptr) return E_POINTER;
@@ -65,31 +43,27 @@ HRESULT LoadImageFromTgaFile(const wchar_t* file, ImageInfo* info, ImageSet& ima
     if (file == nullptr) return E_INVALIDARG;
     image.Release();
 
-    FileHandle f;
-    f.Handle = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                           nullptr);
-    if (f.Handle == INVALID_HANDLE_VALUE) return LastError();
-
-    FILE_STANDARD_INFO standard = {};
-    if (!GetFileInformationByHandleEx(f.Handle, FileStandardInfo, &standard, sizeof(standard))) return LastError();
-    if (standard.EndOfFile.HighPart != 0) return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
-    const size_t size = standard.EndOfFile.LowPart;
+    ImageFile f;
+    DWORD fileSize = 0;
+    HRESULT hr = f.Open(file, fileSize);
+    if (FAILED(hr)) return hr;
+    const size_t size = fileSize;
     if (size < kTgaHeaderBytes) return E_FAIL;
 
     uint8_t bytes[kTgaHeaderBytes] = {};
     DWORD read = 0;
-    if (!ReadFile(f.Handle, bytes, kTgaHeaderBytes, &read, nullptr)) return LastError();
+    if (!ReadFile(f.Handle(), bytes, kTgaHeaderBytes, &read, nullptr)) return LastFileError();
     if (read != kTgaHeaderBytes) return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
 
     TgaHeaderInfo header = {};
-    HRESULT hr = ParseTgaHeader(bytes, header);
+    hr = ParseTgaHeader(bytes, header);
     if (FAILED(hr)) return hr;
     if (size <= header.PixelOffset) return E_FAIL;
     const size_t left = size - header.PixelOffset;
     if (header.PixelOffset != kTgaHeaderBytes) {
         LARGE_INTEGER offset = {};
         offset.QuadPart = static_cast<LONGLONG>(header.PixelOffset);
-        if (!SetFilePointerEx(f.Handle, offset, nullptr, FILE_BEGIN)) return LastError();
+        if (!SetFilePointerEx(f.Handle(), offset, nullptr, FILE_BEGIN)) return LastFileError();
     }
 
     // A file too short for the image it describes is refused before the block is allocated.
@@ -99,7 +73,7 @@ HRESULT LoadImageFromTgaFile(const wchar_t* file, ImageInfo* info, ImageSet& ima
     hr = image.Init2D(header.Format, header.Width, header.Height, 1, 1, PitchFlags::None);
     if (FAILED(hr)) return hr;
 
-    hr = ReadPixels(f.Handle, header, left, image);
+    hr = ReadPixels(f.Handle(), header, left, image);
     if (FAILED(hr)) {
         image.Release();
         return hr;
