@@ -90,6 +90,24 @@ bool UsableSurface(const ImageSurface& surface, TgaLayoutFlags flags)
            TgaStoredPixelBytes(surface.Format, flags) != 0;
 }
 
+// The loop both decoders share: each row is started, filled by the decoder's row step (which
+// moves p and left past what it used and fails when the data runs out), then the alpha rules.
+template <typename RowStep>
+HRESULT DecodeRows(const uint8_t* pixels, size_t size, const ImageSurface& surface, TgaLayoutFlags flags,
+                   RowStep decodeRow)
+{
+    if (pixels == nullptr || !UsableSurface(surface, flags)) return E_FAIL;
+    PixelWriter writer(surface, flags);
+    const size_t bytes = writer.StoredBytes();
+    const uint8_t* p = pixels;
+    size_t left = size;
+    for (size_t y = 0; y < surface.Height; ++y) {
+        writer.StartRow(y);
+        if (!decodeRow(writer, bytes, p, left)) return E_FAIL;
+    }
+    return writer.FinishAlpha();
+}
+
 } // namespace
 
 size_t TgaStoredPixelBytes(DXGI_FORMAT format, TgaLayoutFlags flags)
@@ -179,54 +197,44 @@ HRESULT SetImageAlphaOpaque(const ImageSurface& surface)
 
 HRESULT ReadTgaRawPixels(const uint8_t* pixels, size_t size, const ImageSurface& surface, TgaLayoutFlags flags)
 {
-    if (pixels == nullptr || !UsableSurface(surface, flags)) return E_FAIL;
-    PixelWriter writer(surface, flags);
-    const size_t bytes = writer.StoredBytes();
-    const uint8_t* p = pixels;
-    size_t left = size;
-    for (size_t y = 0; y < surface.Height; ++y) {
-        writer.StartRow(y);
+    const auto decodeRow = [&](PixelWriter& writer, size_t bytes, const uint8_t*& p, size_t& left) {
         for (size_t x = 0; x < surface.Width; ++x) {
-            if (left < bytes) return E_FAIL;
+            if (left < bytes) return false;
             writer.Put(p);
             p += bytes;
             left -= bytes;
         }
-    }
-    return writer.FinishAlpha();
+        return true;
+    };
+    return DecodeRows(pixels, size, surface, flags, decodeRow);
 }
 
 HRESULT ReadTgaRlePixels(const uint8_t* pixels, size_t size, const ImageSurface& surface, TgaLayoutFlags flags)
 {
-    if (pixels == nullptr || !UsableSurface(surface, flags)) return E_FAIL;
-    PixelWriter writer(surface, flags);
-    const size_t bytes = writer.StoredBytes();
-    const uint8_t* p = pixels;
-    size_t left = size;
-    for (size_t y = 0; y < surface.Height; ++y) {
-        writer.StartRow(y);
+    const auto decodeRow = [&](PixelWriter& writer, size_t bytes, const uint8_t*& p, size_t& left) {
         size_t x = 0;
         while (x < surface.Width) {
-            if (left < 1) return E_FAIL;
+            if (left < 1) return false;
             const uint8_t packet = *p++;
             --left;
             const size_t count = (packet & 0x7Fu) + 1;
             // Packets never span two rows.
-            if (count > surface.Width - x) return E_FAIL;
+            if (count > surface.Width - x) return false;
             if ((packet & 0x80) != 0) {
-                if (left < bytes) return E_FAIL;
+                if (left < bytes) return false;
                 for (size_t k = 0; k < count; ++k) writer.Put(p);
                 p += bytes;
                 left -= bytes;
             } else {
-                if (left / bytes < count) return E_FAIL;
+                if (left / bytes < count) return false;
                 for (size_t k = 0; k < count; ++k, p += bytes) writer.Put(p);
                 left -= count * bytes;
             }
             x += count;
         }
-    }
-    return writer.FinishAlpha();
+        return true;
+    };
+    return DecodeRows(pixels, size, surface, flags, decodeRow);
 }
 
 HRESULT FinishTgaDirectRead(ImageSet& image)
