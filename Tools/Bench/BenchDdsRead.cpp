@@ -4,6 +4,8 @@
 // a buffer and widened to R8G8B8A8). Each figure is the best of several runs.
 #include "System/Image/DdsReader.h"
 
+#include "BenchTiming.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -13,17 +15,7 @@
 
 namespace {
 
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::Best;
 
 std::wstring WriteDds(const char* name, uint32_t width, uint32_t height, const DDS_PIXELFORMAT& pf, size_t pixelBytes)
 {
@@ -47,20 +39,6 @@ std::wstring WriteDds(const char* name, uint32_t width, uint32_t height, const D
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     return path;
-}
-
-// Best time of `runs` calls of `work`.
-template <class Work>
-double Best(int runs, Work work)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const double start = Now();
-        work();
-        const double t = Now() - start;
-        if (t < best) best = t;
-    }
-    return best;
 }
 
 bool Bench(const char* label, const std::wstring& path, size_t fileBytes)

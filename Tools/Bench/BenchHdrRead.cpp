@@ -3,6 +3,8 @@
 // and of the file's bytes, in the same run. Each figure is the best of several runs.
 #include "System/Image/HdrReader.h"
 
+#include "BenchTiming.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -12,30 +14,7 @@
 
 namespace {
 
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-template <class Work>
-double Best(int runs, Work work)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const double start = Now();
-        work();
-        const double t = Now() - start;
-        if (t < best) best = t;
-    }
-    return best;
-}
+using bench::Best;
 
 // One component of a row: runs of 16 equal values alternating with literal packets of 16.
 void Component(std::vector<uint8_t>& out, size_t width, size_t y, size_t c)

@@ -3,40 +3,15 @@
 // Each figure is the best of several runs.
 #include "System/Image/MipChain.h"
 
+#include "BenchTiming.h"
+
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-namespace {
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-template <class Work>
-double Best(int runs, Work work)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const double start = Now();
-        work();
-        const double t = Now() - start;
-        if (t < best) best = t;
-    }
-    return best;
-}
-
-} // namespace
+using bench::Best;
 
 int main()
 {

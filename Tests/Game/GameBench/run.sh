@@ -5,10 +5,5 @@
 # do not run the test suite of the same build tree meanwhile (its last step stops that prefix's Wine server).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../../.." && pwd)"
-build="$(cd "${1:-$root/build}" && pwd)"
-cmake --build "$build" --target GameBench >/dev/null
-cd "$root"
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$build/mzwine" "$build/Tests/GameBench.exe"
-fi
-exec "$build/mzwine" "$build/Tests/GameBench.exe"
+. "$root/Tools/bench-env.sh"
+mz_run_bench GameBench "$root" "${1:-}"

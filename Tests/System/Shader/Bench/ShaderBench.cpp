@@ -18,6 +18,7 @@
 #include "System/Core/MzWindow.h"
 #include "System/Shader/MzShaderManager.h"
 
+#include "../ShaderBenchSupport.h"
 #include "BenchPassThrough_ps.h"
 
 namespace
@@ -27,21 +28,8 @@ constexpr UINT kHeight = 720;
 constexpr int kFramesPerBatch = 20;
 constexpr int kRounds = 7;
 
-double Now()
-{
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-void WaitForGpu(ID3D11DeviceContext* ctx, ID3D11Query* query)
-{
-    ctx->End(query);
-    BOOL done = FALSE;
-    while (ctx->GetData(query, &done, sizeof(done), 0) != S_OK)
-        Sleep(0);
-}
+using shader_bench::Now;
+using shader_bench::WaitForGpu;
 
 // A quad filling the screen with an identity camera, facing the camera, normal towards it.
 void MakeScreenQuad(MzModel& model)
@@ -76,18 +64,9 @@ void MakeScreenQuad(MzModel& model)
 int main()
 {
     MzWindow window;
-    if (!window.Create(kWidth, kHeight, "ShaderBench", "MzShaderBench"))
-    {
-        std::printf("no window\n");
+    if (!shader_bench::OpenWindow(window, kWidth, kHeight, "ShaderBench", "MzShaderBench"))
         return 1;
-    }
-    std::string error;
     MzDirect3D& d3d = MzDirect3D::GetInstance();
-    if (!d3d.Init(window.WndHandle, kWidth, kHeight, false, error))
-    {
-        std::printf("Direct3D failed: %s\n", error.c_str());
-        return 1;
-    }
     ID3D11Device* dev = d3d.GetDev();
     ID3D11DeviceContext* ctx = d3d.GetDevContext();
 

@@ -19,6 +19,7 @@
 #include "System/Core/MzWindow.h"
 #include "System/Shader/SpriteShader/MzSpriteShader.h"
 
+#include "../ShaderBenchSupport.h"
 #include "SpriteBenchPassThrough_ps.h"
 
 namespace
@@ -36,21 +37,8 @@ const char* const kPictures[] = {
     "Data/Texture/GameScene/ItemCatch.png", "Data/Texture/GameScene/secondHand.png",
 };
 
-double Now()
-{
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-void WaitForGpu(ID3D11DeviceContext* ctx, ID3D11Query* query)
-{
-    ctx->End(query);
-    BOOL done = FALSE;
-    while (ctx->GetData(query, &done, sizeof(done), 0) != S_OK)
-        Sleep(0);
-}
+using shader_bench::Now;
+using shader_bench::WaitForGpu;
 
 struct Placed
 {
@@ -62,18 +50,9 @@ struct Placed
 int main()
 {
     MzWindow window;
-    if (!window.Create(kWidth, kHeight, "SpriteBench", "MzSpriteBench"))
-    {
-        std::printf("no window\n");
+    if (!shader_bench::OpenWindow(window, kWidth, kHeight, "SpriteBench", "MzSpriteBench"))
         return 1;
-    }
-    std::string error;
     MzDirect3D& d3d = MzDirect3D::GetInstance();
-    if (!d3d.Init(window.WndHandle, kWidth, kHeight, false, error))
-    {
-        std::printf("Direct3D failed: %s\n", error.c_str());
-        return 1;
-    }
     ID3D11Device* dev = d3d.GetDev();
     ID3D11DeviceContext* ctx = d3d.GetDevContext();
 
