@@ -57,9 +57,14 @@ std::string Save(const TestD3D::Image& image, const std::string& name, int zoom)
             q[3] = p[3];
         }
     const std::string path = PictureFolder() + "\\" + name + ".png";
-    if (!stbi_write_png(path.c_str(), w, h, 4, out.data(), w * 4))
+    if (!WritePng(path, w, h, out.data()))
         return std::string();
     return path;
+}
+
+bool WritePng(const std::string& path, int width, int height, const unsigned char* rgba)
+{
+    return stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4) != 0;
 }
 
 } // namespace TestPicture

@@ -14,4 +14,8 @@ namespace TestPicture
 // those or the file cannot be written.
 std::string Save(const TestD3D::Image& image, const std::string& name, int zoom = 1);
 
+// Writes width x height 8-bit RGBA pixels (rows of width * 4 bytes, top row first) to path as a PNG.
+// False when the file cannot be written.
+bool WritePng(const std::string& path, int width, int height, const unsigned char* rgba);
+
 } // namespace TestPicture

@@ -4,6 +4,24 @@
 #include "System/Assets/MzTexture.h"
 #include "System/Core/MzDirect3D.h"
 
+namespace
+{
+// Creates the block's buffer from its CPU copy and binds it at slot to VS and PS when there is a
+// context.
+template <class T>
+void CreateAndBind(MzConstantBuffer<T>& block, UINT slot, ID3D11DeviceContext* ctx)
+{
+    D3D11_SUBRESOURCE_DATA data = {};
+    data.pSysMem = &block.CpuData;
+    block.Buffer.Create(D3D11_BIND_CONSTANT_BUFFER, sizeof(T), D3D11_USAGE_DYNAMIC, &data);
+    if (ctx)
+    {
+        ctx->VSSetConstantBuffers(slot, 1, &block.Buffer.Buffer);
+        ctx->PSSetConstantBuffers(slot, 1, &block.Buffer.Buffer);
+    }
+}
+} // namespace
+
 MzShaderManager& MzShaderManager::GetInstance()
 {
     static MzShaderManager instance;
@@ -34,28 +52,14 @@ void MzShaderManager::Init()
 
     // The blocks start on the GPU with their construction values and stay dirty: the first Write of a
     // scene uploads what it has written since.
-    D3D11_SUBRESOURCE_DATA camData = {};
-    camData.pSysMem = &CameraCB.CpuData;
-    CameraCB.Buffer.Create(D3D11_BIND_CONSTANT_BUFFER, sizeof(cbCamera), D3D11_USAGE_DYNAMIC, &camData);
-    if (ctx)
-    {
-        ctx->VSSetConstantBuffers(kCameraSlot, 1, &CameraCB.Buffer.Buffer);
-        ctx->PSSetConstantBuffers(kCameraSlot, 1, &CameraCB.Buffer.Buffer);
-    }
+    CreateAndBind(CameraCB, kCameraSlot, ctx);
 
     float aspect = 1280.0f / 720.0f;
     if (d3d.BackBuffer && d3d.BackBuffer->Desc.Height != 0)
         aspect = static_cast<float>(d3d.BackBuffer->Desc.Width) / static_cast<float>(d3d.BackBuffer->Desc.Height);
     SetDefaultCamera(aspect);
 
-    D3D11_SUBRESOURCE_DATA lightData = {};
-    lightData.pSysMem = &LightCB.CpuData;
-    LightCB.Buffer.Create(D3D11_BIND_CONSTANT_BUFFER, sizeof(cbLight), D3D11_USAGE_DYNAMIC, &lightData);
-    if (ctx)
-    {
-        ctx->VSSetConstantBuffers(kLightSlot, 1, &LightCB.Buffer.Buffer);
-        ctx->PSSetConstantBuffers(kLightSlot, 1, &LightCB.Buffer.Buffer);
-    }
+    CreateAndBind(LightCB, kLightSlot, ctx);
 }
 
 void MzShaderManager::Release()

@@ -162,19 +162,7 @@ TEST_F(EffectShaderTest, SetToDeviceBindsExactlyItsStagesLayoutAndBlock)
     EXPECT_EQ(after.ps, e.PS);
     EXPECT_EQ(after.layout, e.InputLayout);
     EXPECT_NE(after.layout, e.InputLayoutModel);
-    for (UINT i = 0; i < D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT; ++i)
-    {
-        EXPECT_EQ(after.vsCb[i], i == 0 ? e.PerObjectCB.Buffer.Buffer : before.vsCb[i]) << "VS slot " << i;
-        EXPECT_EQ(after.psCb[i], i == 0 ? e.PerObjectCB.Buffer.Buffer : before.psCb[i]) << "PS slot " << i;
-    }
-    for (int t = 0; t < 4; ++t)
-        EXPECT_EQ(after.psSrv[t], before.psSrv[t]) << "t" << t;
-    EXPECT_EQ(after.psSampler, before.psSampler);
-    EXPECT_EQ(after.vb, before.vb);
-    EXPECT_EQ(after.topology, before.topology);
-    EXPECT_EQ(after.blend, before.blend);
-    EXPECT_EQ(after.depth, before.depth);
-    EXPECT_EQ(after.raster, before.raster);
+    ExpectOnlyBlocksBoundBeside(before, after, { { 0u, e.PerObjectCB.Buffer.Buffer } });
 }
 
 TEST(EffectShaderLifetime, ReleaseTwiceThenDestructorReleasesEachObjectOnce)

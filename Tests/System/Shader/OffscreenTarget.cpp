@@ -7,26 +7,15 @@
 #include <cstring>
 
 #include "Support/TestD3D.h"
+#include "Support/TestPicture.h"
 #include "System/Assets/MzModel.h"
 #include "System/Assets/MzTexture.h"
 #include "System/Core/MzDirect3D.h"
 
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 OffscreenTarget::~OffscreenTarget()
 {
     MzDirect3D& d3d = MzDirect3D::GetInstance();
-    if (m_color && d3d.GetDevContext())
+    if (m_target.color && d3d.GetDevContext())
     {
         d3d.GetDevContext()->ClearState();
         d3d.Release();
@@ -41,56 +30,28 @@ bool OffscreenTarget::Init(UINT width, UINT height)
     m_width = width;
     m_height = height;
 
-    D3D11_TEXTURE2D_DESC td = {};
-    td.Width = width;
-    td.Height = height;
-    td.MipLevels = 1;
-    td.ArraySize = 1;
-    td.Format = DXGI_FORMAT_R32G32B32A32_FLOAT;
-    td.SampleDesc.Count = 1;
-    td.Usage = D3D11_USAGE_DEFAULT;
-    td.BindFlags = D3D11_BIND_RENDER_TARGET;
-    if (FAILED(dev->CreateTexture2D(&td, nullptr, &m_color)) ||
-        FAILED(dev->CreateRenderTargetView(m_color.Get(), nullptr, &m_rtv)))
-        return false;
-    td.Format = DXGI_FORMAT_D32_FLOAT;
-    td.BindFlags = D3D11_BIND_DEPTH_STENCIL;
-    if (FAILED(dev->CreateTexture2D(&td, nullptr, &m_depth)) ||
-        FAILED(dev->CreateDepthStencilView(m_depth.Get(), nullptr, &m_dsv)))
-        return false;
-
-    D3D11_DEPTH_STENCIL_DESC dd = {};
-    dd.DepthEnable = TRUE;
-    dd.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
-    dd.DepthFunc = D3D11_COMPARISON_LESS_EQUAL;
-    if (FAILED(dev->CreateDepthStencilState(&dd, &m_depthState)))
-        return false;
-    D3D11_RASTERIZER_DESC rd = {};
-    rd.FillMode = D3D11_FILL_SOLID;
-    rd.CullMode = D3D11_CULL_NONE;
-    rd.DepthClipEnable = TRUE;
-    return SUCCEEDED(dev->CreateRasterizerState(&rd, &m_raster));
+    return m_target.Create(dev, width, height, D3D11_COMPARISON_LESS_EQUAL);
 }
 
 void OffscreenTarget::BindAndClear(TargetPixel color, float depth)
 {
     ID3D11DeviceContext* ctx = MzDirect3D::GetInstance().GetDevContext();
-    ID3D11RenderTargetView* rtv = m_rtv.Get();
-    ctx->OMSetRenderTargets(1, &rtv, m_dsv.Get());
+    ID3D11RenderTargetView* rtv = m_target.rtv.Get();
+    ctx->OMSetRenderTargets(1, &rtv, m_target.dsv.Get());
     D3D11_VIEWPORT vp = { 0.0f, 0.0f, static_cast<float>(m_width), static_cast<float>(m_height), 0.0f, 1.0f };
     ctx->RSSetViewports(1, &vp);
     ctx->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFFu);
-    ctx->OMSetDepthStencilState(m_depthState.Get(), 0);
-    ctx->RSSetState(m_raster.Get());
+    ctx->OMSetDepthStencilState(m_target.depthState.Get(), 0);
+    ctx->RSSetState(m_target.raster.Get());
     const float c[4] = { color.r, color.g, color.b, color.a };
     ctx->ClearRenderTargetView(rtv, c);
-    ctx->ClearDepthStencilView(m_dsv.Get(), D3D11_CLEAR_DEPTH, depth, 0);
+    ctx->ClearDepthStencilView(m_target.dsv.Get(), D3D11_CLEAR_DEPTH, depth, 0);
 }
 
 bool OffscreenTarget::ReadColor(std::vector<TargetPixel>& out)
 {
     TestD3D::Image img;
-    if (!TestD3D::ReadBack(m_color.Get(), img))
+    if (!TestD3D::ReadBack(m_target.color.Get(), img))
         return false;
     out.resize(static_cast<size_t>(m_width) * m_height);
     for (UINT y = 0; y < m_height; ++y)
@@ -101,7 +62,7 @@ bool OffscreenTarget::ReadColor(std::vector<TargetPixel>& out)
 bool OffscreenTarget::ReadDepth(std::vector<float>& out)
 {
     TestD3D::Image img;
-    if (!TestD3D::ReadBack(m_depth.Get(), img))
+    if (!TestD3D::ReadBack(m_target.depth.Get(), img))
         return false;
     out.resize(static_cast<size_t>(m_width) * m_height);
     for (UINT y = 0; y < m_height; ++y)
@@ -147,7 +108,7 @@ bool OffscreenTarget::SavePng(const std::string& name)
             o[3] = 255;
         }
     const std::string file = PictureDir() + "\\" + name + ".png";
-    return stbi_write_png(file.c_str(), static_cast<int>(w), static_cast<int>(h), 4, rgba.data(), static_cast<int>(w * 4)) != 0;
+    return TestPicture::WritePng(file, static_cast<int>(w), static_cast<int>(h), rgba.data());
 }
 
 std::shared_ptr<MzTexture> MakeSolidTexture(float r, float g, float b, float a)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FloatDepthTarget.h"
 #include "System/Math/MzMath.h"
 
 class MzTexture;
@@ -48,12 +49,7 @@ public:
 private:
     UINT m_width = 0;
     UINT m_height = 0;
-    Microsoft::WRL::ComPtr<ID3D11Texture2D> m_color;
-    Microsoft::WRL::ComPtr<ID3D11RenderTargetView> m_rtv;
-    Microsoft::WRL::ComPtr<ID3D11Texture2D> m_depth;
-    Microsoft::WRL::ComPtr<ID3D11DepthStencilView> m_dsv;
-    Microsoft::WRL::ComPtr<ID3D11DepthStencilState> m_depthState;
-    Microsoft::WRL::ComPtr<ID3D11RasterizerState> m_raster;
+    FloatDepthTarget m_target;
 };
 
 // A 1x1 RGBA32F texture of one colour, as an MzTexture with a shader-resource view.

@@ -1,6 +1,8 @@
 // Context read-back and sentinel bindings for the shader class tests.
 #include "ShaderClassTestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace
 {
 template <class T>
@@ -44,6 +46,29 @@ BoundState BoundState::Read(ID3D11DeviceContext* ctx)
     Drop(s.depth);
     Drop(s.raster);
     return s;
+}
+
+void ExpectOnlyBlocksBoundBeside(const BoundState& before, const BoundState& after,
+                                 const std::vector<std::pair<UINT, ID3D11Buffer*>>& blocks)
+{
+    for (UINT i = 0; i < D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT; ++i)
+    {
+        ID3D11Buffer* wantVs = before.vsCb[i];
+        ID3D11Buffer* wantPs = before.psCb[i];
+        for (const auto& [slot, buffer] : blocks)
+            if (slot == i)
+                wantVs = wantPs = buffer;
+        EXPECT_EQ(after.vsCb[i], wantVs) << "VS slot " << i;
+        EXPECT_EQ(after.psCb[i], wantPs) << "PS slot " << i;
+    }
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(after.psSrv[t], before.psSrv[t]) << "t" << t;
+    EXPECT_EQ(after.psSampler, before.psSampler);
+    EXPECT_EQ(after.vb, before.vb);
+    EXPECT_EQ(after.topology, before.topology);
+    EXPECT_EQ(after.blend, before.blend);
+    EXPECT_EQ(after.depth, before.depth);
+    EXPECT_EQ(after.raster, before.raster);
 }
 
 bool SentinelBindings::Bind(ID3D11Device* dev, ID3D11DeviceContext* ctx)

@@ -5,6 +5,7 @@
 #include <d3d11.h>
 #include <wrl/client.h>
 
+#include <utility>
 #include <vector>
 
 // What the immediate context has bound, read with its Get calls (references dropped at once; the
@@ -26,6 +27,12 @@ struct BoundState
 
     static BoundState Read(ID3D11DeviceContext* ctx);
 };
+
+// Expects what a SetToDevice that binds only its stages, layout and blocks leaves: constant-buffer slot
+// i of VS and PS holds the buffer `blocks` gives for i, the other slots and t0..t3, s0, the vertex
+// buffer, the topology and the blend, depth and rasterizer states are as in `before`.
+void ExpectOnlyBlocksBoundBeside(const BoundState& before, const BoundState& after,
+                                 const std::vector<std::pair<UINT, ID3D11Buffer*>>& blocks);
 
 // Distinct objects bound into every slot the shader classes might touch, so that a test sees which
 // slots a SetToDevice changed.

@@ -38,31 +38,13 @@ bool ShaderRig::Init(UINT width, UINT height)
                                  &m_dev, nullptr, &m_ctx)))
         return false;
 
-    D3D11_TEXTURE2D_DESC td = FloatTextureDesc(width, height, D3D11_BIND_RENDER_TARGET);
-    if (FAILED(m_dev->CreateTexture2D(&td, nullptr, &m_color)) ||
-        FAILED(m_dev->CreateRenderTargetView(m_color.Get(), nullptr, &m_rtv)))
-        return false;
-    td.Format = DXGI_FORMAT_D32_FLOAT;
-    td.BindFlags = D3D11_BIND_DEPTH_STENCIL;
-    if (FAILED(m_dev->CreateTexture2D(&td, nullptr, &m_depth)) ||
-        FAILED(m_dev->CreateDepthStencilView(m_depth.Get(), nullptr, &m_dsv)))
+    if (!m_target.Create(m_dev.Get(), width, height, D3D11_COMPARISON_LESS))
         return false;
 
-    D3D11_DEPTH_STENCIL_DESC dd = {};
-    dd.DepthEnable = TRUE;
-    dd.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
-    dd.DepthFunc = D3D11_COMPARISON_LESS;
-    D3D11_RASTERIZER_DESC rd = {};
-    rd.FillMode = D3D11_FILL_SOLID;
-    rd.CullMode = D3D11_CULL_NONE;
-    rd.DepthClipEnable = TRUE;
-    if (FAILED(m_dev->CreateDepthStencilState(&dd, &m_depthState)) || FAILED(m_dev->CreateRasterizerState(&rd, &m_raster)))
-        return false;
-
-    ID3D11RenderTargetView* rtv = m_rtv.Get();
-    m_ctx->OMSetRenderTargets(1, &rtv, m_dsv.Get());
-    m_ctx->OMSetDepthStencilState(m_depthState.Get(), 0);
-    m_ctx->RSSetState(m_raster.Get());
+    ID3D11RenderTargetView* rtv = m_target.rtv.Get();
+    m_ctx->OMSetRenderTargets(1, &rtv, m_target.dsv.Get());
+    m_ctx->OMSetDepthStencilState(m_target.depthState.Get(), 0);
+    m_ctx->RSSetState(m_target.raster.Get());
     D3D11_VIEWPORT vp = {0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
     m_ctx->RSSetViewports(1, &vp);
     return true;
@@ -143,8 +125,8 @@ bool ShaderRig::SetPointSampler()
 void ShaderRig::Clear(RigPixel color, float depth)
 {
     const float c[4] = {color.r, color.g, color.b, color.a};
-    m_ctx->ClearRenderTargetView(m_rtv.Get(), c);
-    m_ctx->ClearDepthStencilView(m_dsv.Get(), D3D11_CLEAR_DEPTH, depth, 0);
+    m_ctx->ClearRenderTargetView(m_target.rtv.Get(), c);
+    m_ctx->ClearDepthStencilView(m_target.dsv.Get(), D3D11_CLEAR_DEPTH, depth, 0);
 }
 
 bool ShaderRig::Draw(const void* vertices, UINT stride, UINT count)
@@ -192,7 +174,7 @@ bool ShaderRig::ReadTexture(ID3D11Texture2D* tex, DXGI_FORMAT format, UINT bytes
 bool ShaderRig::ReadColor(std::vector<RigPixel>& out)
 {
     std::vector<unsigned char> bytes;
-    if (!ReadTexture(m_color.Get(), DXGI_FORMAT_R32G32B32A32_FLOAT, 16, bytes))
+    if (!ReadTexture(m_target.color.Get(), DXGI_FORMAT_R32G32B32A32_FLOAT, 16, bytes))
         return false;
     out.resize(bytes.size() / sizeof(RigPixel));
     std::memcpy(out.data(), bytes.data(), bytes.size());
@@ -202,7 +184,7 @@ bool ShaderRig::ReadColor(std::vector<RigPixel>& out)
 bool ShaderRig::ReadDepth(std::vector<float>& out)
 {
     std::vector<unsigned char> bytes;
-    if (!ReadTexture(m_depth.Get(), DXGI_FORMAT_D32_FLOAT, 4, bytes))
+    if (!ReadTexture(m_target.depth.Get(), DXGI_FORMAT_D32_FLOAT, 4, bytes))
         return false;
     out.resize(bytes.size() / 4);
     std::memcpy(out.data(), bytes.data(), bytes.size());

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "FloatDepthTarget.h"
+
 struct RigPixel
 {
     float r, g, b, a;
@@ -62,18 +64,13 @@ private:
     UINT m_height = 0;
     Microsoft::WRL::ComPtr<ID3D11Device> m_dev;
     Microsoft::WRL::ComPtr<ID3D11DeviceContext> m_ctx;
-    Microsoft::WRL::ComPtr<ID3D11Texture2D> m_color;
-    Microsoft::WRL::ComPtr<ID3D11RenderTargetView> m_rtv;
-    Microsoft::WRL::ComPtr<ID3D11Texture2D> m_depth;
-    Microsoft::WRL::ComPtr<ID3D11DepthStencilView> m_dsv;
+    FloatDepthTarget m_target;
     Microsoft::WRL::ComPtr<ID3D11VertexShader> m_vs;
     Microsoft::WRL::ComPtr<ID3D11PixelShader> m_ps;
     Microsoft::WRL::ComPtr<ID3D11InputLayout> m_layout;
     Microsoft::WRL::ComPtr<ID3D11Buffer> m_cbs[14];
     Microsoft::WRL::ComPtr<ID3D11ShaderResourceView> m_srvs[4];
     Microsoft::WRL::ComPtr<ID3D11SamplerState> m_sampler;
-    Microsoft::WRL::ComPtr<ID3D11DepthStencilState> m_depthState;
-    Microsoft::WRL::ComPtr<ID3D11RasterizerState> m_raster;
 
     bool ReadTexture(ID3D11Texture2D* tex, DXGI_FORMAT format, UINT bytesPerPixel, std::vector<unsigned char>& out);
 };

@@ -354,23 +354,10 @@ TEST_F(StandardShaderTest, SetToDeviceBindsExactlyItsStagesLayoutAndBlocks)
     EXPECT_EQ(after.vs, s.VS);
     EXPECT_EQ(after.ps, s.PS);
     EXPECT_EQ(after.layout, s.InputLayout);
-    for (UINT i = 0; i < D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT; ++i)
-    {
-        ID3D11Buffer* want = i == 0 ? s.ObjectCB.Buffer.Buffer : i == 1 ? s.MaterialCB.Buffer.Buffer : before.vsCb[i];
-        EXPECT_EQ(after.vsCb[i], want) << "VS slot " << i;
-        want = i == 0 ? s.ObjectCB.Buffer.Buffer : i == 1 ? s.MaterialCB.Buffer.Buffer : before.psCb[i];
-        EXPECT_EQ(after.psCb[i], want) << "PS slot " << i;
-    }
+    ExpectOnlyBlocksBoundBeside(before, after,
+                                { { 0u, s.ObjectCB.Buffer.Buffer }, { 1u, s.MaterialCB.Buffer.Buffer } });
     ASSERT_NE(s.ObjectCB.Buffer.Buffer, nullptr);
     ASSERT_NE(s.MaterialCB.Buffer.Buffer, nullptr);
-    for (int t = 0; t < 4; ++t)
-        EXPECT_EQ(after.psSrv[t], before.psSrv[t]) << "t" << t;
-    EXPECT_EQ(after.psSampler, before.psSampler);
-    EXPECT_EQ(after.vb, before.vb);
-    EXPECT_EQ(after.topology, before.topology);
-    EXPECT_EQ(after.blend, before.blend);
-    EXPECT_EQ(after.depth, before.depth);
-    EXPECT_EQ(after.raster, before.raster);
 
     // After Release it still runs and binds nulls in the same places.
     s.Release();

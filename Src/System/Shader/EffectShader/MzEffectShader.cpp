@@ -3,8 +3,7 @@
 
 #include "System/Core/MzDirect3D.h"
 #include "System/Core/MzSafeRelease.h"
-
-#include <iterator>
+#include "System/Shader/MzShaderCreate.h"
 
 #include "MzEffectShader_PS.h"
 #include "MzEffectShader_VS.h"
@@ -38,19 +37,10 @@ bool MzEffectShader::Init()
     if (!dev)
         return false;
     // A failed creation leaves its pointer null, so Release frees exactly what was made.
-    auto made = [](HRESULT hr, auto*& object) {
-        if (FAILED(hr))
-            object = nullptr;
-        return SUCCEEDED(hr);
-    };
-    bool ok = made(dev->CreateVertexShader(g_MzEffectShader_VS, sizeof(g_MzEffectShader_VS), nullptr, &VS), VS);
-    ok = ok && made(dev->CreateInputLayout(kEffectLayout, static_cast<UINT>(std::size(kEffectLayout)),
-                                           g_MzEffectShader_VS, sizeof(g_MzEffectShader_VS), &InputLayout),
-                    InputLayout);
-    ok = ok && made(dev->CreateInputLayout(kModelLayout, static_cast<UINT>(std::size(kModelLayout)),
-                                           g_MzEffectShader_VS, sizeof(g_MzEffectShader_VS), &InputLayoutModel),
-                    InputLayoutModel);
-    ok = ok && made(dev->CreatePixelShader(g_MzEffectShader_PS, sizeof(g_MzEffectShader_PS), nullptr, &PS), PS);
+    const bool ok = MzShaderCreate::VertexShader(dev, g_MzEffectShader_VS, VS) &&
+                    MzShaderCreate::InputLayout(dev, kEffectLayout, g_MzEffectShader_VS, InputLayout) &&
+                    MzShaderCreate::InputLayout(dev, kModelLayout, g_MzEffectShader_VS, InputLayoutModel) &&
+                    MzShaderCreate::PixelShader(dev, g_MzEffectShader_PS, PS);
     if (!ok)
     {
         Release();

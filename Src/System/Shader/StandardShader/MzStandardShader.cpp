@@ -5,8 +5,7 @@
 #include "System/Assets/MzTexture.h"
 #include "System/Core/MzDirect3D.h"
 #include "System/Core/MzSafeRelease.h"
-
-#include <iterator>
+#include "System/Shader/MzShaderCreate.h"
 
 #include "MzStandardShader_PS.h"
 #include "MzStandardShader_VS.h"
@@ -37,22 +36,12 @@ bool MzStandardShader::Init()
     ID3D11Device* dev = MzDirect3D::GetInstance().GetDev();
     if (!dev)
         return false;
-    if (FAILED(dev->CreateVertexShader(g_MzStandardShader_VS, sizeof(g_MzStandardShader_VS), nullptr, &VS)))
+    // A failed creation leaves its pointer null, so Release frees exactly what was made.
+    const bool ok = MzShaderCreate::VertexShader(dev, g_MzStandardShader_VS, VS) &&
+                    MzShaderCreate::InputLayout(dev, kMeshLayout, g_MzStandardShader_VS, InputLayout) &&
+                    MzShaderCreate::PixelShader(dev, g_MzStandardShader_PS, PS);
+    if (!ok)
     {
-        VS = nullptr;
-        Release();
-        return false;
-    }
-    if (FAILED(dev->CreateInputLayout(kMeshLayout, static_cast<UINT>(std::size(kMeshLayout)), g_MzStandardShader_VS,
-                                      sizeof(g_MzStandardShader_VS), &InputLayout)))
-    {
-        InputLayout = nullptr;
-        Release();
-        return false;
-    }
-    if (FAILED(dev->CreatePixelShader(g_MzStandardShader_PS, sizeof(g_MzStandardShader_PS), nullptr, &PS)))
-    {
-        PS = nullptr;
         Release();
         return false;
     }
