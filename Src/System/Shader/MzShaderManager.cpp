@@ -3,6 +3,7 @@
 
 #include "System/Assets/MzTexture.h"
 #include "System/Core/MzDirect3D.h"
+#include "System/Shader/MzShaderObjects.h"
 
 namespace
 {
@@ -15,10 +16,7 @@ void CreateAndBind(MzConstantBuffer<T>& block, UINT slot, ID3D11DeviceContext* c
     data.pSysMem = &block.CpuData;
     block.Buffer.Create(D3D11_BIND_CONSTANT_BUFFER, sizeof(T), D3D11_USAGE_DYNAMIC, &data);
     if (ctx)
-    {
-        ctx->VSSetConstantBuffers(slot, 1, &block.Buffer.Buffer);
-        ctx->PSSetConstantBuffers(slot, 1, &block.Buffer.Buffer);
-    }
+        MzShaderObjects::BindBlock(ctx, slot, block.Buffer.Buffer);
 }
 } // namespace
 

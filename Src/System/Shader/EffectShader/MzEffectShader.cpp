@@ -3,7 +3,7 @@
 
 #include "System/Core/MzDirect3D.h"
 #include "System/Core/MzSafeRelease.h"
-#include "System/Shader/MzShaderCreate.h"
+#include "System/Shader/MzShaderObjects.h"
 
 #include "MzEffectShader_PS.h"
 #include "MzEffectShader_VS.h"
@@ -37,10 +37,10 @@ bool MzEffectShader::Init()
     if (!dev)
         return false;
     // A failed creation leaves its pointer null, so Release frees exactly what was made.
-    const bool ok = MzShaderCreate::VertexShader(dev, g_MzEffectShader_VS, VS) &&
-                    MzShaderCreate::InputLayout(dev, kEffectLayout, g_MzEffectShader_VS, InputLayout) &&
-                    MzShaderCreate::InputLayout(dev, kModelLayout, g_MzEffectShader_VS, InputLayoutModel) &&
-                    MzShaderCreate::PixelShader(dev, g_MzEffectShader_PS, PS);
+    const bool ok = MzShaderObjects::VertexShader(dev, g_MzEffectShader_VS, VS) &&
+                    MzShaderObjects::InputLayout(dev, kEffectLayout, g_MzEffectShader_VS, InputLayout) &&
+                    MzShaderObjects::InputLayout(dev, kModelLayout, g_MzEffectShader_VS, InputLayoutModel) &&
+                    MzShaderObjects::PixelShader(dev, g_MzEffectShader_PS, PS);
     if (!ok)
     {
         Release();
@@ -56,11 +56,8 @@ void MzEffectShader::SetToDevice()
     ID3D11DeviceContext* ctx = MzDirect3D::GetInstance().GetDevContext();
     if (!ctx)
         return;
-    ctx->VSSetShader(VS, nullptr, 0);
-    ctx->IASetInputLayout(InputLayout);
-    ctx->PSSetShader(PS, nullptr, 0);
-    ctx->VSSetConstantBuffers(kPerObjectSlot, 1, &PerObjectCB.Buffer.Buffer);
-    ctx->PSSetConstantBuffers(kPerObjectSlot, 1, &PerObjectCB.Buffer.Buffer);
+    MzShaderObjects::BindStages(ctx, VS, InputLayout, PS);
+    MzShaderObjects::BindBlock(ctx, kPerObjectSlot, PerObjectCB.Buffer.Buffer);
 }
 
 void MzEffectShader::Release()

@@ -5,7 +5,7 @@
 #include "System/Assets/MzTexture.h"
 #include "System/Core/MzDirect3D.h"
 #include "System/Core/MzSafeRelease.h"
-#include "System/Shader/MzShaderCreate.h"
+#include "System/Shader/MzShaderObjects.h"
 
 #include "MzStandardShader_PS.h"
 #include "MzStandardShader_VS.h"
@@ -37,9 +37,9 @@ bool MzStandardShader::Init()
     if (!dev)
         return false;
     // A failed creation leaves its pointer null, so Release frees exactly what was made.
-    const bool ok = MzShaderCreate::VertexShader(dev, g_MzStandardShader_VS, VS) &&
-                    MzShaderCreate::InputLayout(dev, kMeshLayout, g_MzStandardShader_VS, InputLayout) &&
-                    MzShaderCreate::PixelShader(dev, g_MzStandardShader_PS, PS);
+    const bool ok = MzShaderObjects::VertexShader(dev, g_MzStandardShader_VS, VS) &&
+                    MzShaderObjects::InputLayout(dev, kMeshLayout, g_MzStandardShader_VS, InputLayout) &&
+                    MzShaderObjects::PixelShader(dev, g_MzStandardShader_PS, PS);
     if (!ok)
     {
         Release();
@@ -56,13 +56,9 @@ void MzStandardShader::SetToDevice()
     ID3D11DeviceContext* ctx = MzDirect3D::GetInstance().GetDevContext();
     if (!ctx)
         return;
-    ctx->VSSetShader(VS, nullptr, 0);
-    ctx->IASetInputLayout(InputLayout);
-    ctx->PSSetShader(PS, nullptr, 0);
-    ctx->VSSetConstantBuffers(kObjectSlot, 1, &ObjectCB.Buffer.Buffer);
-    ctx->PSSetConstantBuffers(kObjectSlot, 1, &ObjectCB.Buffer.Buffer);
-    ctx->VSSetConstantBuffers(kMaterialSlot, 1, &MaterialCB.Buffer.Buffer);
-    ctx->PSSetConstantBuffers(kMaterialSlot, 1, &MaterialCB.Buffer.Buffer);
+    MzShaderObjects::BindStages(ctx, VS, InputLayout, PS);
+    MzShaderObjects::BindBlock(ctx, kObjectSlot, ObjectCB.Buffer.Buffer);
+    MzShaderObjects::BindBlock(ctx, kMaterialSlot, MaterialCB.Buffer.Buffer);
 }
 
 void MzStandardShader::DrawModel(const MzModel* model, float alpha, const std::vector<Matrix>* nodeTransforms)

@@ -1,13 +1,13 @@
-// MzShaderCreate: creation of a shader's pipeline objects from bytecode embedded as a byte array.
-// Each function gives true on success; on failure it leaves its out pointer null (the runtime does not
-// promise that), so a Release after a failed creation frees exactly what was made.
+// MzShaderObjects: creation of a shader's pipeline objects from bytecode embedded as a byte array, and
+// their binding. Each creation gives true on success; on failure it leaves its out pointer null (the
+// runtime does not promise that), so a Release after a failed creation frees exactly what was made.
 #pragma once
 
 #include <d3d11.h>
 
 #include <cstddef>
 
-namespace MzShaderCreate
+namespace MzShaderObjects
 {
 // Nulls object when hr failed and tells whether hr succeeded.
 template <class T>
@@ -37,4 +37,20 @@ bool PixelShader(ID3D11Device* dev, const unsigned char (&code)[CodeSize], ID3D1
 {
     return Made(dev->CreatePixelShader(code, CodeSize, nullptr, &out), out);
 }
-} // namespace MzShaderCreate
+
+// Binds the vertex stage, the input layout and the pixel stage, in that order.
+inline void BindStages(ID3D11DeviceContext* ctx, ID3D11VertexShader* vs, ID3D11InputLayout* layout,
+                       ID3D11PixelShader* ps)
+{
+    ctx->VSSetShader(vs, nullptr, 0);
+    ctx->IASetInputLayout(layout);
+    ctx->PSSetShader(ps, nullptr, 0);
+}
+
+// Binds one constant buffer at slot of the vertex stage, then of the pixel stage.
+inline void BindBlock(ID3D11DeviceContext* ctx, UINT slot, ID3D11Buffer* buffer)
+{
+    ctx->VSSetConstantBuffers(slot, 1, &buffer);
+    ctx->PSSetConstantBuffers(slot, 1, &buffer);
+}
+} // namespace MzShaderObjects
