@@ -1,7 +1,7 @@
 // Target objects of the shader test rigs.
 #include "FloatDepthTarget.h"
 
-bool FloatDepthTarget::Create(ID3D11Device* dev, UINT width, UINT height, D3D11_COMPARISON_FUNC depthFunc)
+D3D11_TEXTURE2D_DESC FloatTextureDesc(UINT width, UINT height, UINT bindFlags)
 {
     D3D11_TEXTURE2D_DESC td = {};
     td.Width = width;
@@ -11,7 +11,13 @@ bool FloatDepthTarget::Create(ID3D11Device* dev, UINT width, UINT height, D3D11_
     td.Format = DXGI_FORMAT_R32G32B32A32_FLOAT;
     td.SampleDesc.Count = 1;
     td.Usage = D3D11_USAGE_DEFAULT;
-    td.BindFlags = D3D11_BIND_RENDER_TARGET;
+    td.BindFlags = bindFlags;
+    return td;
+}
+
+bool FloatDepthTarget::Create(ID3D11Device* dev, UINT width, UINT height, D3D11_COMPARISON_FUNC depthFunc)
+{
+    D3D11_TEXTURE2D_DESC td = FloatTextureDesc(width, height, D3D11_BIND_RENDER_TARGET);
     if (FAILED(dev->CreateTexture2D(&td, nullptr, &color)) ||
         FAILED(dev->CreateRenderTargetView(color.Get(), nullptr, &rtv)))
         return false;

@@ -5,6 +5,9 @@
 #include <d3d11.h>
 #include <wrl/client.h>
 
+// A single-level RGBA32F 2D texture of the given size, bound as bindFlags.
+D3D11_TEXTURE2D_DESC FloatTextureDesc(UINT width, UINT height, UINT bindFlags);
+
 struct FloatDepthTarget
 {
     Microsoft::WRL::ComPtr<ID3D11Texture2D> color;

@@ -9,26 +9,6 @@
 
 using Microsoft::WRL::ComPtr;
 
-namespace
-{
-
-// A single-level RGBA32F 2D texture of the given size, bound as `bindFlags`.
-D3D11_TEXTURE2D_DESC FloatTextureDesc(UINT width, UINT height, UINT bindFlags)
-{
-    D3D11_TEXTURE2D_DESC td = {};
-    td.Width = width;
-    td.Height = height;
-    td.MipLevels = 1;
-    td.ArraySize = 1;
-    td.Format = DXGI_FORMAT_R32G32B32A32_FLOAT;
-    td.SampleDesc.Count = 1;
-    td.Usage = D3D11_USAGE_DEFAULT;
-    td.BindFlags = bindFlags;
-    return td;
-}
-
-} // namespace
-
 bool ShaderRig::Init(UINT width, UINT height)
 {
     m_width = width;
