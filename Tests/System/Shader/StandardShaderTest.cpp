@@ -108,8 +108,8 @@ TEST_F(StandardShaderTest, UpwardNormalUnderDirectionalLight)
     // Metallic 1 with a white base: no diffuse, the specular colour is the base colour.
     model.Materials[0].Metallic = 1.0f;
     model.Materials[0].Roughness = 1.0f;
-    const float spec = 3.0f / (2.0f * kPi);
-    ExpectRgba(DrawCentre(), spec, spec, spec, 1.0f, 1e-4f, "metallic 1");
+    const float specular = 3.0f / (2.0f * kPi);
+    ExpectRgba(DrawCentre(), specular, specular, specular, 1.0f, 1e-4f, "metallic 1");
 
     // A normal along +x, turned upwards by the world matrix (rotation and scale, renormalised per vertex).
     model.Materials[0].Metallic = 0.0f;
