@@ -2,11 +2,13 @@
 #include "Support/TestD3D.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "System/Assets/MzTexture.h"
 #include "System/Core/MzDirect3D.h"
 #include "System/Core/MzWindow.h"
+#include "Support/TestExit.h"
 
 namespace TestD3D
 {
@@ -15,6 +17,33 @@ namespace
 {
 MzWindow g_window;
 int g_windowCount = 0;
+
+// The device of the shared Direct3D object, held from the end of the tests to the end of the program.
+ID3D11Device* g_heldDevice = nullptr;
+
+void HoldDevice()
+{
+    g_heldDevice = MzDirect3D::GetInstance().GetDev();
+    if (g_heldDevice)
+        g_heldDevice->AddRef();
+}
+
+// A device still alive when the program ends keeps its rendering thread, which is then torn down
+// while the graphics libraries unload: under Wine that crashes the exit now and then, after every
+// test has passed. Once the program's own objects are gone the device must be gone too, so a test
+// that leaks a Direct3D object fails every run instead of now and then.
+int DeviceReleased()
+{
+    if (!g_heldDevice)
+        return 0;
+    const ULONG left = g_heldDevice->Release();
+    g_heldDevice = nullptr;
+    if (left == 0)
+        return 0;
+    std::fprintf(stderr, "TestD3D: the Direct3D device is still referenced at program end (%lu left): "
+                         "a test leaked a Direct3D object\n", static_cast<unsigned long>(left));
+    return 3;
+}
 
 bool IsBlockCompressed(DXGI_FORMAT f)
 {
@@ -28,6 +57,10 @@ bool Ensure()
     MzDirect3D& d3d = MzDirect3D::GetInstance();
     if (d3d.GetDev() && d3d.BackBuffer)
         return true;
+    TestExit::Check check;
+    check.afterTests = HoldDevice;
+    check.atEnd = DeviceReleased;
+    TestExit::Install(check);
     if (!g_window.WndHandle || !IsWindow(g_window.WndHandle))
     {
         // A class name is registered once per process: every new test window gets its own.

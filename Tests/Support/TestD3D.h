@@ -3,6 +3,8 @@
 #pragma once
 
 #include <d3d11.h>
+#include <wrl/client.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +16,17 @@ namespace TestD3D
 // Brings MzDirect3D up (1280x720, no debug layer) on a test window created once per process.
 // Brings it up again when something released it since. False when Direct3D cannot start.
 bool Ensure();
+
+// Takes over the one reference a Create function handed out, without adding another.
+// ComPtr::Attach is not the way: MinGW-w64's Attach adds a reference, so an object attached with
+// it was never freed and kept the device alive to the end of the program.
+template <class T>
+Microsoft::WRL::ComPtr<T> Own(T* created)
+{
+    Microsoft::WRL::ComPtr<T> owner;
+    *owner.GetAddressOf() = created;
+    return owner;
+}
 
 // The test window (null before the first Ensure).
 HWND Window();

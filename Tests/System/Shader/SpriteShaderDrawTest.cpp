@@ -147,12 +147,9 @@ TEST_F(SpriteShaderFixture, AlphaTestOnTheTexelAlone)
 TEST_F(SpriteShaderFixture, DrawOutsideAPassOpensAndClosesOne)
 {
     MzDirect3D& d3d = MzDirect3D::GetInstance();
-    ComDepth depth;
-    depth.Attach(d3d.CreateDepthStencilState(true, true));
-    ComRaster raster;
-    raster.Attach(d3d.CreateRasterizerState(D3D11_CULL_FRONT, D3D11_FILL_SOLID, true, false));
-    ComSampler sampler;
-    sampler.Attach(d3d.CreateSamplerState(MzSamplerFilter::Anisotropic, 4, MzSamplerAddress::Clamp, false));
+    ComDepth depth = TestD3D::Own(d3d.CreateDepthStencilState(true, true));
+    ComRaster raster = TestD3D::Own(d3d.CreateRasterizerState(D3D11_CULL_FRONT, D3D11_FILL_SOLID, true, false));
+    ComSampler sampler = TestD3D::Own(d3d.CreateSamplerState(MzSamplerFilter::Anisotropic, 4, MzSamplerAddress::Clamp, false));
     ASSERT_TRUE(depth && raster && sampler);
     Ctx()->OMSetDepthStencilState(depth.Get(), 5);
     Ctx()->RSSetState(raster.Get());

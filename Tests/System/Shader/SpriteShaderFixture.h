@@ -122,8 +122,7 @@ protected:
 
     void BindOpaqueBlend()
     {
-        ComBlend opaque;
-        opaque.Attach(MzDirect3D::GetInstance().CreateBlendState(MzBlendMode::Opaque));
+        ComBlend opaque = TestD3D::Own(MzDirect3D::GetInstance().CreateBlendState(MzBlendMode::Opaque));
         const float zero[4] = {0, 0, 0, 0};
         Ctx()->OMSetBlendState(opaque.Get(), zero, 0xffffffffu);
     }

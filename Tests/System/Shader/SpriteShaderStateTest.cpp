@@ -22,9 +22,9 @@ struct CallerStates
     void MakeAndBind(UINT stencilRef)
     {
         MzDirect3D& d3d = MzDirect3D::GetInstance();
-        depth.Attach(d3d.CreateDepthStencilState(true, true));
-        raster.Attach(d3d.CreateRasterizerState(D3D11_CULL_BACK, D3D11_FILL_WIREFRAME, true, false));
-        sampler.Attach(d3d.CreateSamplerState(MzSamplerFilter::Anisotropic, 4, MzSamplerAddress::Clamp, false));
+        depth = TestD3D::Own(d3d.CreateDepthStencilState(true, true));
+        raster = TestD3D::Own(d3d.CreateRasterizerState(D3D11_CULL_BACK, D3D11_FILL_WIREFRAME, true, false));
+        sampler = TestD3D::Own(d3d.CreateSamplerState(MzSamplerFilter::Anisotropic, 4, MzSamplerAddress::Clamp, false));
         ID3D11DeviceContext* c = d3d.GetDevContext();
         c->OMSetDepthStencilState(depth.Get(), stencilRef);
         c->RSSetState(raster.Get());
@@ -122,10 +122,8 @@ TEST_P(SpriteBegin, BindsSavesAndEndRestores)
 
     // The caller changes depth state and blend state inside the pass; a second Begin changes nothing.
     MzDirect3D& d3d = MzDirect3D::GetInstance();
-    ComDepth other;
-    other.Attach(d3d.CreateDepthStencilState(false, true));
-    ComBlend additive;
-    additive.Attach(d3d.CreateBlendState(MzBlendMode::Add));
+    ComDepth other = TestD3D::Own(d3d.CreateDepthStencilState(false, true));
+    ComBlend additive = TestD3D::Own(d3d.CreateBlendState(MzBlendMode::Add));
     const float zero[4] = {0, 0, 0, 0};
     Ctx()->OMSetDepthStencilState(other.Get(), 3);
     Ctx()->OMSetBlendState(additive.Get(), zero, 0xffffffffu);
