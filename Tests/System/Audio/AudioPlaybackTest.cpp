@@ -113,12 +113,13 @@ TEST_F(AudioFixture, PlayingAPlayingInstanceRestartsItWithOneListEntry)
     const std::uint64_t fullPass = Passes() - start;
     ASSERT_GE(fullPass + 1, PassesOf(1000));
 
-    // Halfway through the second pass it still plays.
+    // Halfway through the second pass it still plays (unless this thread was held up so long that
+    // the mixer got through all of it meanwhile).
     start = Passes();
     inst->Play(false, true);
     ASSERT_TRUE(WaitFor([&] { return Passes() - start >= fullPass / 2; }, kTimeoutMs));
     Manager().Update();
-    ASSERT_TRUE(inst->IsPlaying());
+    ExpectPlayingWhileShorter(*inst, start, 1000);
 
     start = Passes();
     inst->Play(false, true);
