@@ -193,6 +193,7 @@ TEST(DdsReader, DefaultLimitIsWhatOneTextureHolds)
         { "2D 16384 wide", Dx10(DXGI_FORMAT_R8_UNORM, 3, 16384, 1, 1, 1, Ramp(16384)), S_OK },
         { "2D 16385 wide", Dx10(DXGI_FORMAT_R8_UNORM, 3, 16385, 1, 1, 1, Ramp(16385)), kNotSupported },
         { "2D 16385 high", Dx10(DXGI_FORMAT_R8_UNORM, 3, 1, 16385, 1, 1, Ramp(16385)), kNotSupported },
+        { "1D 16384 wide", Dx10(DXGI_FORMAT_R8_UNORM, 2, 16384, 1, 1, 1, Ramp(16384)), S_OK },
         { "1D 16385 wide", Dx10(DXGI_FORMAT_R8_UNORM, 2, 16385, 1, 1, 1, Ramp(16385)), kNotSupported },
         { "cube 16385 wide", cube, kNotSupported },
         { "2048 items", Dx10(DXGI_FORMAT_R8_UNORM, 3, 1, 1, 2048, 1, Ramp(2048)), S_OK },

@@ -370,6 +370,12 @@ TEST(HdrReader, NewStyleRunLengthRow)
         ExpectPixel(l.image, 126, y, 100.5f, 126.5f, 4.5f);
         ExpectPixel(l.image, 127, y, 7.5f * 2, 127.5f * 2, 4.5f * 2);
     }
+
+    // 2, 2 followed by a byte of 128 or more opens no new-style row: the word is a flat pixel.
+    Loaded flat;
+    LoadMem(Hdr(1, 1, { 2, 2, 128, 136 }), flat);
+    ASSERT_EQ(flat.hr, S_OK);
+    ExpectPixel(flat.image, 0, 0, 2.5f, 2.5f, 128.5f);
 }
 
 TEST(HdrReader, NewStyleRowFaults)
