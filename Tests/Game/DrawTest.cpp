@@ -5,12 +5,25 @@
 #include <wrl/client.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "DrawRecorder.h"
+#include "Game/BodyAttackAura.h"
+#include "Game/BodyAttackParticle.h"
+#include "Game/Candy.h"
+#include "Game/CandyManager.h"
 #include "Game/CollisionWall.h"
+#include "Game/EffectManager.h"
+#include "Game/Enemy.h"
 #include "Game/EnemyManager.h"
 #include "Game/FogPlanes.h"
+#include "Game/ItemCatchEffect.h"
+#include "Game/ItemTrail.h"
 #include "Game/Player.h"
 #include "Game/Scene/GameUI.h"
+#include "Game/SmokeEffect.h"
+#include "Game/UltraSoundWave.h"
 #include "Support/TestD3D.h"
 #include "Support/TestPicture.h"
 #include "System/Assets/MzTexture.h"
@@ -140,6 +153,88 @@ TEST_F(DrawFixture, DrawLeavesAlphaBlendingAndADepthTestWithWrites)
     EXPECT_EQ(d.DepthFunc, D3D11_COMPARISON_LESS_EQUAL);
     EXPECT_EQ(ref, 0u);
     EXPECT_EQ(MzShaderManager::GetInstance().StandardShader.ObjectCB.CpuData.g_LightEnable, 1);
+}
+
+TEST_F(DrawFixture, EachDrawPassRunsInItsTurnUnderItsOwnBlendDepthAndLighting)
+{
+    GameScene& s = NewScene();
+    s.enemyManager->spawnChance = 0;
+    Step();
+    // One of every kind of thing the passes draw.
+    const Matrix at = Matrix::CreateTranslation(0.0f, 20.0f, 80.0f);
+    s.enemyManager->enemies.push_back(new Enemy(&s, 180, 0));
+    CandyManager::GetInstance()->candies.push_back(new Candy(&s, at));
+    s.player->isCharging = true;
+    EffectManager& fx = *s.effectManager;
+    fx.ultraSoundWaves.push_back(new UltraSoundWave(&s));
+    fx.bodyAttackParticles.push_back(new BodyAttackParticle(&s));
+    fx.bodyAttackAuras.push_back(new BodyAttackAura(&s));
+    fx.itemTrails.push_back(new ItemTrail(at));
+    fx.itemCatchEffects.push_back(new ItemCatchEffect(at, 5, 0));
+    fx.smokeEffects.push_back(new SmokeEffect(&s, 50, 0));
+    s.ui->arrowShown = true;
+    const ID3D11ShaderResourceView* wave = fx.ultraSoundWaves[0]->texture->SRView;
+    const ID3D11ShaderResourceView* glow = fx.bodyAttackAuras[0]->texture->SRView;
+    const ID3D11ShaderResourceView* sparkle = fx.itemCatchEffects[0]->texture->SRView;
+    const ID3D11ShaderResourceView* smoke = fx.smokeEffects[0]->texture->SRView;
+    const ID3D11ShaderResourceView* white = MzDirect3D::GetInstance().WhiteTex->SRView;
+    const ID3D11ShaderResourceView* arrow = s.ui->arrowTex->SRView;
+    for (const ID3D11ShaderResourceView* p : {wave, glow, sparkle, smoke, white, arrow})
+        ASSERT_NE(p, nullptr);
+
+    // What the previous frame left bound; then the rest of the frame.
+    MzDirect3D& d3d = MzDirect3D::GetInstance();
+    const float zero[4] = {0, 0, 0, 0};
+    Ctx()->OMSetBlendState(s.alphaBlendState, zero, 0xFFFFFFFF);
+    ID3D11DepthStencilState* depth = d3d.CreateDepthStencilState(true, true);
+    Ctx()->OMSetDepthStencilState(depth, 0);
+    MzSafeRelease(depth);
+    s.SetCamera();
+    std::vector<RecordedDraw> draws;
+    {
+        DrawRecorder recorder;
+        s.Draw();
+        draws = recorder.draws;
+    }
+
+    // Each draw as what was drawn and the state it was drawn under; runs of equal draws as one.
+    const MzShaderManager& shaders = MzShaderManager::GetInstance();
+    std::vector<std::string> passes;
+    for (const RecordedDraw& d : draws)
+    {
+        std::string what = "other";
+        if (d.vs == shaders.StandardShader.VS)
+            what = d.lightEnable ? "lit model" : "unlit model";
+        else if (d.vs == shaders.SpriteShader.VS)
+            what = d.picture == arrow ? "arrow" : "hud";
+        else if (d.vs == shaders.EffectShader.VS)
+            what = d.picture == wave      ? "wave"
+                   : d.picture == sparkle ? "sparkle"
+                   : d.picture == smoke   ? "smoke"
+                   : d.picture == white   ? "fog"
+                   : d.picture == glow    ? (d.count == 100 ? "trail" : "glow")
+                                          : "effect?";
+        const std::string blend = d.blend == s.alphaBlendState ? "alpha" : d.blend == s.addBlendState ? "add" : "blend?";
+        // Without the test nothing is written whatever the mask (the device may report either).
+        const std::string z = !d.depthTest ? "no test" : d.depthWrite ? "test write" : "test";
+        const std::string pass = what + ", " + blend + ", " + z;
+        if (passes.empty() || passes.back() != pass)
+            passes.push_back(pass);
+    }
+    const std::vector<std::string> want = {
+        "unlit model, alpha, test write",   // the sky
+        "lit model, alpha, test write",     // stage, house, doors, bat, ghost, candy
+        "glow, add, test",                  // charge sparks and aura
+        "trail, add, test",
+        "sparkle, add, test",
+        "fog, alpha, test write",
+        "wave, alpha, test write",
+        "smoke, alpha, test",
+        "hud, alpha, no test",
+        "arrow, add, no test",
+    };
+    EXPECT_EQ(passes, want);
+    CandyManager::GetInstance()->Init();
 }
 
 TEST_F(DrawFixture, FogPanelsKeepEightyPercentEach)

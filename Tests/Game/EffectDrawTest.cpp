@@ -334,14 +334,20 @@ TEST_F(EffectPasses, PictureOfAChargedBatAWaveAndATrail)
     // The sky far from everything stays clear.
     EXPECT_TRUE(IsClear(image, POINT{20, 700}));
 
-    // After a clear the additive pass leaves out the glow and the sparks but still draws the trail.
-    scene->isClear = true;
-    BindAndClear();
-    const float factor[4] = {0, 0, 0, 0};
-    MzDirect3D::GetInstance().GetDevContext()->OMSetBlendState(scene->addBlendState, factor, 0xFFFFFFFFu);
-    effects->Draw();
-    ASSERT_TRUE(ReadBack(image));
-    EXPECT_EQ(ChangedAround(image, bat, 60), 0);
-    EXPECT_FALSE(IsClear(image, Project(mid))) << "trail middle after a clear";
+    // After a clear or a game over the additive pass leaves out the glow and the sparks but still
+    // draws the trail.
+    for (const bool over : {false, true})
+    {
+        scene->isClear = !over;
+        scene->isOver = over;
+        BindAndClear();
+        const float factor[4] = {0, 0, 0, 0};
+        MzDirect3D::GetInstance().GetDevContext()->OMSetBlendState(scene->addBlendState, factor, 0xFFFFFFFFu);
+        effects->Draw();
+        ASSERT_TRUE(ReadBack(image));
+        EXPECT_EQ(ChangedAround(image, bat, 60), 0) << (over ? "over" : "clear");
+        EXPECT_FALSE(IsClear(image, Project(mid))) << "trail middle after the end, " << (over ? "over" : "clear");
+    }
     scene->isClear = false;
+    scene->isOver = false;
 }

@@ -49,6 +49,15 @@ TEST_F(GameSceneFixture, ClockRunsOutAtFrame7200WithTheTickLoopingFrom6240)
     EXPECT_EQ(last[1].inst, s.player->GetSoundInstance().get());
     EXPECT_EQ(last[2].op, SoundOp::Play);
     EXPECT_EQ(last[2].effect, s.gameClearSound.get());
+    // Both at full volume.
+    for (const RecordedSoundCall& r : calls)
+    {
+        if ((r.call.op == SoundOp::Play && r.call.effect == s.gameClearSound.get()) ||
+            (r.call.op == SoundOp::PlayLoop && r.call.inst == s.clockInstance.get()))
+        {
+            EXPECT_EQ(r.call.vol, 1.0f);
+        }
+    }
 
     // The clock stands and no second clear sound comes.
     for (int i = 0; i < 120; ++i)
@@ -74,6 +83,13 @@ TEST_F(GameSceneFixture, HouseFallingInTheLastFrameIsAGameOverNotAClear)
     EXPECT_EQ(Count(SoundOp::Play, s.gameOverSound.get()), 1);
     EXPECT_EQ(Count(SoundOp::Play, s.gameClearSound.get()), 0);
     EXPECT_EQ(Count(SoundOp::Stop, s.clockInstance.get()), 1);
+    for (const RecordedSoundCall& r : calls)
+    {
+        if (r.call.op == SoundOp::Play && r.call.effect == s.gameOverSound.get())
+        {
+            EXPECT_EQ(r.call.vol, 1.0f);
+        }
+    }
     for (int i = 0; i < 30; ++i)
         Step();
     EXPECT_FALSE(s.isClear);
@@ -91,6 +107,29 @@ TEST_F(GameSceneFixture, GameOverWithTimeLeftNeverStartsTheClockTick)
         Step();
     EXPECT_FALSE(s.clockStarted);
     EXPECT_EQ(Count(SoundOp::PlayLoop, s.clockInstance.get()), 0);
+}
+
+TEST_F(GameSceneFixture, AfterTheEndTheBatStopsTakingInputButKeepsFlapping)
+{
+    for (const bool over : {true, false})
+    {
+        GameScene& s = NewScene();
+        s.enemyManager->spawnChance = 0;
+        if (over)
+            s.house->hp = 0.0f;
+        else
+            s.secondsLeft = 0;
+        Step();
+        ASSERT_TRUE(over ? s.isOver : s.isClear);
+        const Vector3 at = s.player->position;
+        const float flap = s.player->flapT;
+        platform->Press('W');
+        for (int i = 0; i < 5; ++i)
+            Step();
+        platform->Release('W');
+        EXPECT_EQ(s.player->position, at) << (over ? "over" : "clear");
+        EXPECT_NE(s.player->flapT, flap) << (over ? "over" : "clear");
+    }
 }
 
 TEST_F(GameSceneFixture, ResultSceneIsAskedFor377FramesAfterTheEnd)
