@@ -1,7 +1,8 @@
 #pragma once
 // Records every draw issued on the Direct3D object's immediate context while one DrawRecorder is
-// alive, with the state bound at that draw: blend state, depth test and depth write, vertex shader,
-// the picture in pixel-shader slot 0 and the standard shader's lighting switch. The context's table
+// alive, with the state bound at that draw: blend state, depth test and depth write, back-face
+// culling, vertex shader, the picture in pixel-shader slot 0 and the standard shader's lighting
+// switch. The context's table
 // of functions is copied, the copy's Draw and DrawIndexed entries note the state and call on, and
 // the copy is put in front of the context; the destructor puts the original table back. The draws
 // still reach the device.
@@ -24,6 +25,7 @@ struct RecordedDraw
     const ID3D11VertexShader* vs;      // compared by identity only
     const ID3D11ShaderResourceView* picture;
     int lightEnable;                   // g_LightEnable of the standard shader's object block
+    bool cullBack;                     // the rasterizer state culls back faces (none bound: it does)
 };
 
 class DrawRecorder
@@ -84,7 +86,7 @@ private:
 
     static void Note(ID3D11DeviceContext* ctx, UINT count)
     {
-        RecordedDraw d{count, nullptr, true, true, nullptr, nullptr, 0};
+        RecordedDraw d{count, nullptr, true, true, nullptr, nullptr, 0, true};
         ID3D11BlendState* blend = nullptr;
         FLOAT factor[4];
         UINT mask = 0;
@@ -113,6 +115,15 @@ private:
         d.picture = picture;
         if (picture)
             picture->Release();
+        ID3D11RasterizerState* raster = nullptr;
+        ctx->RSGetState(&raster);
+        if (raster)
+        {
+            D3D11_RASTERIZER_DESC desc{};
+            raster->GetDesc(&desc);
+            d.cullBack = desc.CullMode == D3D11_CULL_BACK;
+            raster->Release();
+        }
         d.lightEnable = MzShaderManager::GetInstance().StandardShader.ObjectCB.CpuData.g_LightEnable;
         Current()->draws.push_back(d);
     }

@@ -120,6 +120,16 @@ TEST_F(DrawFixture, SetCameraWritesViewProjectionAndEye)
     EXPECT_NEAR(listener.OrientFront.z, 1.0f, 1e-5f);
     EXPECT_NEAR(listener.OrientTop.y, 1.0f, 1e-5f);
     EXPECT_NEAR(listener.Position.z, 50.0f, 1e-4f);
+
+    // Turned a quarter to the right, the listener faces +x from 10 units on the bat's -x side.
+    s.yaw = 90;
+    s.SetCamera();
+    Step();
+    EXPECT_NEAR(listener.OrientFront.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(listener.OrientFront.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(listener.OrientTop.y, 1.0f, 1e-5f);
+    EXPECT_EQ(listener.Position, s.camPos);
+    EXPECT_NEAR(s.camPos.x, s.camTarget.x - 10.0f, 1e-4f);
 }
 
 TEST_F(DrawFixture, DrawLeavesAlphaBlendingAndADepthTestWithWrites)
@@ -189,6 +199,9 @@ TEST_F(DrawFixture, EachDrawPassRunsInItsTurnUnderItsOwnBlendDepthAndLighting)
     ID3D11DepthStencilState* depth = d3d.CreateDepthStencilState(true, true);
     Ctx()->OMSetDepthStencilState(depth, 0);
     MzSafeRelease(depth);
+    ID3D11RasterizerState* noCull = d3d.CreateRasterizerState(D3D11_CULL_NONE, D3D11_FILL_SOLID, true, false);
+    Ctx()->RSSetState(noCull);
+    MzSafeRelease(noCull);
     s.SetCamera();
     std::vector<RecordedDraw> draws;
     {
@@ -217,13 +230,15 @@ TEST_F(DrawFixture, EachDrawPassRunsInItsTurnUnderItsOwnBlendDepthAndLighting)
         const std::string blend = d.blend == s.alphaBlendState ? "alpha" : d.blend == s.addBlendState ? "add" : "blend?";
         // Without the test nothing is written whatever the mask (the device may report either).
         const std::string z = !d.depthTest ? "no test" : d.depthWrite ? "test write" : "test";
-        const std::string pass = what + ", " + blend + ", " + z;
+        const std::string pass = what + ", " + blend + ", " + z + (d.cullBack ? ", cull back" : "");
         if (passes.empty() || passes.back() != pass)
             passes.push_back(pass);
     }
     const std::vector<std::string> want = {
         "unlit model, alpha, test write",   // the sky
-        "lit model, alpha, test write",     // stage, house, doors, bat, ghost, candy
+        "lit model, alpha, test write",     // stage, house, doors, bat
+        "lit model, alpha, test write, cull back",   // the ghost, back faces culled
+        "lit model, alpha, test write",     // the candy
         "glow, add, test",                  // charge sparks and aura
         "trail, add, test",
         "sparkle, add, test",
