@@ -82,6 +82,17 @@ TEST_F(GhostWorld, CandyHomesInFromUnder25)
         PlaceBat(scene, candy.world.Translation() + Vector3(distance, 0.0f, 0.0f));
         candy.Update();
         EXPECT_EQ(candy.homing, distance < 25.0f) << distance;
+        if (candy.homing)
+        {
+            // The next update: one unit toward the bat (n = +x here), then one unit to the side,
+            // (-n.z, 0, n.x) = +z.
+            const Vector3 before = candy.world.Translation();
+            candy.Update();
+            const Vector3 step = candy.world.Translation() - before;
+            EXPECT_NEAR(step.x, 1.0f, 1e-4f);
+            EXPECT_NEAR(step.y, 0.0f, 1e-4f);
+            EXPECT_NEAR(step.z, 1.0f, 1e-4f);
+        }
         scene->effectManager->Release();
     }
 }

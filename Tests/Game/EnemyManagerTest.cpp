@@ -178,6 +178,11 @@ TEST_F(GhostWorld, AThrownGhostKnocksTheGhostsItTouchesCountingTheChain)
     ASSERT_NE(secondBlow, nullptr);
     EXPECT_EQ(firstBlow->candyCount, 2);
     EXPECT_EQ(secondBlow->candyCount, 3);
+    // Each knocked ghost is told where the flier stands from it.
+    EXPECT_NEAR(first->blowDirection.x, -5.9f, 1e-4f);
+    EXPECT_NEAR(first->blowDirection.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(second->blowDirection.x, 4.0f, 1e-4f);
+    EXPECT_NEAR(second->blowDirection.z, -1.0f, 1e-4f);
     // Exactly 6 apart in the ground plane: neither knocked nor pushed.
     EXPECT_EQ(apart->world._41, 0.0f);
     EXPECT_EQ(apart->world._43, 94.0f);

@@ -111,6 +111,11 @@ TEST_F(GhostWorld, LungesEvery130FramesPeakingOnThe17thFor10HitPoints)
             EXPECT_EQ(attacks[0].vol, 1.0f);
             EXPECT_EQ(scene->ui->shakeX, 17.0f);
             EXPECT_EQ(scene->ui->shakeY, 3.0f);
+            // The peak pose: Trans(0, 0, 6) x RotX(15) x the start, so the step of 6 is pitched down
+            // with the ghost: 6 cos 15 nearer the house, facing 15 degrees down.
+            EXPECT_NEAR(ghost->world._41, 0.0f, 1e-4f);
+            EXPECT_NEAR(ghost->world._43, 44.0f - 6.0f * std::cos(15.0f * kDegToRad), 1e-4f);
+            EXPECT_NEAR(ghost->world._32, -std::sin(15.0f * kDegToRad), 1e-5f);
             GhostTest::ClearPlays();
         }
         else

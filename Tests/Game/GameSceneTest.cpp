@@ -83,13 +83,18 @@ TEST_F(GameSceneFixture, HouseFallingInTheLastFrameIsAGameOverNotAClear)
     EXPECT_EQ(Count(SoundOp::Play, s.gameOverSound.get()), 1);
     EXPECT_EQ(Count(SoundOp::Play, s.gameClearSound.get()), 0);
     EXPECT_EQ(Count(SoundOp::Stop, s.clockInstance.get()), 1);
+    // In the frame of the end: the game-over sound at full volume, then the clock and the charge
+    // voices stopped.
+    std::vector<SoundCall> end;
     for (const RecordedSoundCall& r : calls)
-    {
-        if (r.call.op == SoundOp::Play && r.call.effect == s.gameOverSound.get())
-        {
-            EXPECT_EQ(r.call.vol, 1.0f);
-        }
-    }
+        if (r.frame == 7200 && (!end.empty() || (r.call.op == SoundOp::Play && r.call.effect == s.gameOverSound.get())))
+            end.push_back(r.call);
+    ASSERT_GE(end.size(), 3u);
+    EXPECT_EQ(end[0].vol, 1.0f);
+    EXPECT_EQ(end[1].op, SoundOp::Stop);
+    EXPECT_EQ(end[1].inst, s.clockInstance.get());
+    EXPECT_EQ(end[2].op, SoundOp::Stop);
+    EXPECT_EQ(end[2].inst, s.player->GetSoundInstance().get());
     for (int i = 0; i < 30; ++i)
         Step();
     EXPECT_FALSE(s.isClear);
