@@ -1,8 +1,8 @@
 #pragma once
 // Records every draw issued on the Direct3D object's immediate context while one DrawRecorder is
 // alive, with the state bound at that draw: blend state, depth test and depth write, back-face
-// culling, vertex shader, the picture in pixel-shader slot 0 and the standard shader's lighting
-// switch. The context's table
+// culling, point or filtered sampling, vertex shader, the picture in pixel-shader slot 0 and the
+// standard shader's lighting switch. The context's table
 // of functions is copied, the copy's Draw and DrawIndexed entries note the state and call on, and
 // the copy is put in front of the context; the destructor puts the original table back. The draws
 // still reach the device.
@@ -26,6 +26,7 @@ struct RecordedDraw
     const ID3D11ShaderResourceView* picture;
     int lightEnable;                   // g_LightEnable of the standard shader's object block
     bool cullBack;                     // the rasterizer state culls back faces (none bound: it does)
+    bool pointSampling;                // sampler 0 of the pixel stage filters by nearest texel
 };
 
 class DrawRecorder
@@ -86,7 +87,7 @@ private:
 
     static void Note(ID3D11DeviceContext* ctx, UINT count)
     {
-        RecordedDraw d{count, nullptr, true, true, nullptr, nullptr, 0, true};
+        RecordedDraw d{count, nullptr, true, true, nullptr, nullptr, 0, true, false};
         ID3D11BlendState* blend = nullptr;
         FLOAT factor[4];
         UINT mask = 0;
@@ -123,6 +124,15 @@ private:
             raster->GetDesc(&desc);
             d.cullBack = desc.CullMode == D3D11_CULL_BACK;
             raster->Release();
+        }
+        ID3D11SamplerState* sampler = nullptr;
+        ctx->PSGetSamplers(0, 1, &sampler);
+        if (sampler)
+        {
+            D3D11_SAMPLER_DESC desc{};
+            sampler->GetDesc(&desc);
+            d.pointSampling = desc.Filter == D3D11_FILTER_MIN_MAG_MIP_POINT;
+            sampler->Release();
         }
         d.lightEnable = MzShaderManager::GetInstance().StandardShader.ObjectCB.CpuData.g_LightEnable;
         Current()->draws.push_back(d);

@@ -219,7 +219,7 @@ TEST_F(DrawFixture, EachDrawPassRunsInItsTurnUnderItsOwnBlendDepthAndLighting)
         if (d.vs == shaders.StandardShader.VS)
             what = d.lightEnable ? "lit model" : "unlit model";
         else if (d.vs == shaders.SpriteShader.VS)
-            what = d.picture == arrow ? "arrow" : "hud";
+            what = std::string(d.picture == arrow ? "arrow" : "hud") + (d.pointSampling ? " (point)" : " (filtered)");
         else if (d.vs == shaders.EffectShader.VS)
             what = d.picture == wave      ? "wave"
                    : d.picture == sparkle ? "sparkle"
@@ -227,7 +227,9 @@ TEST_F(DrawFixture, EachDrawPassRunsInItsTurnUnderItsOwnBlendDepthAndLighting)
                    : d.picture == white   ? "fog"
                    : d.picture == glow    ? (d.count == 100 ? "trail" : "glow")
                                           : "effect?";
-        const std::string blend = d.blend == s.alphaBlendState ? "alpha" : d.blend == s.addBlendState ? "add" : "blend?";
+        const std::string blend = d.blend == s.alphaBlendState ? "alpha"
+                                  : d.blend == s.addBlendState ? "add"
+                                                               : "blend?";
         // Without the test nothing is written whatever the mask (the device may report either).
         const std::string z = !d.depthTest ? "no test" : d.depthWrite ? "test write" : "test";
         const std::string pass = what + ", " + blend + ", " + z + (d.cullBack ? ", cull back" : "");
@@ -245,10 +247,24 @@ TEST_F(DrawFixture, EachDrawPassRunsInItsTurnUnderItsOwnBlendDepthAndLighting)
         "fog, alpha, test write",
         "wave, alpha, test write",
         "smoke, alpha, test",
-        "hud, alpha, no test",
-        "arrow, add, no test",
+        "hud (point), alpha, no test",
+        "arrow (point), add, no test",
     };
     EXPECT_EQ(passes, want);
+    // The scene's two blend states are the additive and the alpha blend modes.
+    struct Blend { const char* name; ID3D11BlendState* state; MzBlendMode mode; };
+    const Blend blends[] = {{"add", s.addBlendState, MzBlendMode::Add},
+                            {"alpha", s.alphaBlendState, MzBlendMode::Alpha}};
+    for (const Blend& b : blends)
+    {
+        ASSERT_NE(b.state, nullptr) << b.name;
+        D3D11_BLEND_DESC got{}, expected{};
+        b.state->GetDesc(&got);
+        ASSERT_TRUE(MzDirect3D::MakeBlendDesc(b.mode, expected));
+        EXPECT_EQ(got.RenderTarget[0].SrcBlend, expected.RenderTarget[0].SrcBlend) << b.name;
+        EXPECT_EQ(got.RenderTarget[0].DestBlend, expected.RenderTarget[0].DestBlend) << b.name;
+        EXPECT_EQ(got.RenderTarget[0].DestBlendAlpha, expected.RenderTarget[0].DestBlendAlpha) << b.name;
+    }
     CandyManager::GetInstance()->Init();
 }
 
@@ -283,6 +299,10 @@ TEST_F(DrawFixture, FogPanelsKeepEightyPercentEach)
     ID3D11BlendState* alpha = d3d.CreateBlendState(MzBlendMode::Alpha);
     ID3D11DepthStencilState* depth = d3d.CreateDepthStencilState(true, true);
     FogPlanes fog;
+    // Twenty panels 3 apart from z = -470, standing from the ground to 100 high.
+    ASSERT_EQ(fog.planeCount, 20);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(fog.planeWorlds[i], Matrix::CreateTranslation(0.0f, 50.0f, -470.0f + 3.0f * i)) << i;
     for (int k : {0, 1, 2, 5, 20})
     {
         ID3D11RenderTargetView* rt = rtv.Get();

@@ -140,6 +140,9 @@ TEST_F(GhostWorld, AWaveHitGhostHopsDropsCandyThenTakesItsRetreat)
     EXPECT_NE(dynamic_cast<EnemyWalkAwayState*>(ghost->state), nullptr);
     EXPECT_EQ(GhostTest::PlaysOf("Data/Sound/enemyJump.wav"), 1);   // once per ghost
     EXPECT_FLOAT_EQ(ghost->world._42, 15.0f);
+    // The walking sound, stopped by the hit, still follows the ghost.
+    ASSERT_TRUE(ghost->walkLoop);
+    EXPECT_EQ(Vector3(ghost->walkLoop->Emitter.Position), ghost->world.Translation());
 }
 
 TEST_F(GhostWorld, RetreatWalksAwayOnlyWhenTheOwnDoorIsStrictlyFartherOut)

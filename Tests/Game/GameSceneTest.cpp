@@ -7,6 +7,8 @@
 #include "Game/House.h"
 #include "Game/Player.h"
 #include "Game/Scene/GameUI.h"
+#include "Game/Scene/ResultScene.h"
+#include "Game/Scene/TitleScene.h"
 #include "System/Audio/MzSoundInstance.h"
 
 TEST_F(GameSceneFixture, ClockRunsOutAtFrame7200WithTheTickLoopingFrom6240)
@@ -153,6 +155,7 @@ TEST_F(GameSceneFixture, ResultSceneIsAskedFor377FramesAfterTheEnd)
     EXPECT_EQ(FirstFrame(SoundOp::FadeOutBGM, s.bgmInstance.get()), frame);
     SceneSwitcher& sw = SceneManager::GetInstance().switcher;
     EXPECT_NE(sw.nextScene, sw.nowScene);
+    EXPECT_NE(dynamic_cast<ResultScene*>(sw.nextScene), nullptr);
     EXPECT_FALSE(s.goTitle);
 }
 
@@ -199,6 +202,7 @@ TEST_F(GameSceneFixture, QuitFadeAsksForTheTitleScene)
     // The HUD sees the quit from the next frame and raises its overlay by 0.02 net a frame.
     EXPECT_NEAR(frame - quitFrame, 50, 1);
     EXPECT_FALSE(s.goResult);
+    EXPECT_NE(dynamic_cast<TitleScene*>(SceneManager::GetInstance().switcher.nextScene), nullptr);
 }
 
 TEST_F(GameSceneFixture, MouseLookTurnsByAQuarterDegreePerPixelAndClampsThePitch)
