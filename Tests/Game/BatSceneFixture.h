@@ -28,6 +28,7 @@ struct SoundEvent
     enum Kind { Play, Loop, Stop, Other } kind;
     const void* what;   // the effect played (null for Loop and Stop)
     int frame;
+    float vol;          // the volume asked for (Play and Loop)
 };
 
 inline std::vector<SoundEvent>& Calls()
@@ -54,7 +55,8 @@ public:
                                           : c.op == SoundOp::PlayLoop ? SoundEvent::Loop
                                           : c.op == SoundOp::Stop     ? SoundEvent::Stop
                                                                       : SoundEvent::Other;
-            Calls().push_back({kind, c.op == SoundOp::Play ? static_cast<const void*>(c.effect) : nullptr, Frame()});
+            Calls().push_back(
+                {kind, c.op == SoundOp::Play ? static_cast<const void*>(c.effect) : nullptr, Frame(), c.vol});
         };
     }
     ~SoundRecorder() { SoundManager::GetInstance()->callObserver = nullptr; }

@@ -57,7 +57,11 @@ TEST_F(GameSceneFixture, CameraOrbitsTenUnitsBehindTheTarget)
         ExpectVecNear(s.camPos - s.camTarget, c.offset, 1e-4f, c.name);
         EXPECT_EQ(s.camUp, Vector3(0, 2, 0)) << c.name;
     }
-    EXPECT_NEAR(10 * s50, 7.66f, 0.005f);
+    // At the top of the pitch range the eye is about 7.66 above the target.
+    s.pitch = 50;
+    s.yaw = 0;
+    s.SetCamera();
+    EXPECT_NEAR(s.camPos.y - s.camTarget.y, 7.66f, 0.005f);
 
     // The target follows the bat's own up axis.
     s.pitch = s.yaw = 0;

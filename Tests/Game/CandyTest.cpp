@@ -35,6 +35,12 @@ TEST_F(GhostWorld, CandyDrawsItsRandomNumbersInAFixedOrderAndSoundsItsDrop)
     EXPECT_EQ(candy.startWorld, candy.world);
     EXPECT_EQ(GhostTest::PlaysOf("Data/Sound/itemDrop.wav"), 1);
     EXPECT_EQ(GhostTest::PlaysOf("Data/Sound/itemPick.wav"), 0);
+    // Dropped in 3D at the spawn point.
+    const std::vector<SoundCall> drop = SoundsOf(SoundOp::Play3D, candy.itemDropSound.get());
+    ASSERT_EQ(drop.size(), 1u);
+    EXPECT_EQ(drop[0].pos, Vector3(10.0f, 15.0f, 20.0f));
+    EXPECT_EQ(drop[0].curveScale, 1.0f);
+    EXPECT_EQ(drop[0].vol, 1.0f);
 }
 
 TEST_F(GhostWorld, CandyFalls23UpdatesWithoutHomingEvenBesideTheBat)
@@ -76,6 +82,17 @@ TEST_F(GhostWorld, CandyHomesInFromUnder25)
         PlaceBat(scene, candy.world.Translation() + Vector3(distance, 0.0f, 0.0f));
         candy.Update();
         EXPECT_EQ(candy.homing, distance < 25.0f) << distance;
+        if (candy.homing)
+        {
+            // The next update: one unit toward the bat (n = +x here), then one unit to the side,
+            // (-n.z, 0, n.x) = +z.
+            const Vector3 before = candy.world.Translation();
+            candy.Update();
+            const Vector3 step = candy.world.Translation() - before;
+            EXPECT_NEAR(step.x, 1.0f, 1e-4f);
+            EXPECT_NEAR(step.y, 0.0f, 1e-4f);
+            EXPECT_NEAR(step.z, 1.0f, 1e-4f);
+        }
         scene->effectManager->Release();
     }
 }
@@ -89,6 +106,7 @@ TEST_F(GhostWorld, APickedCandyCountsOnceSoundsOnceSparklesAndFinishesItsTrail)
     PlaceBat(scene, candy->world.Translation() + Vector3(0.0f, 3.0f, 24.0f));
     const Vector3 bat = scene->player->world.Translation();
     const int burst = candy->burstCount;
+    const MzSoundEffect* pick = candy->itemPickSound.get();
     GhostTest::ClearPlays();
 
     int updates = 0;
@@ -104,6 +122,9 @@ TEST_F(GhostWorld, APickedCandyCountsOnceSoundsOnceSparklesAndFinishesItsTrail)
     EXPECT_LT(lastDistance, 25.0f);
     EXPECT_EQ(CandyManager::GetInstance()->collectedCount, 1);
     EXPECT_EQ(GhostTest::PlaysOf("Data/Sound/itemPick.wav"), 1);
+    const std::vector<SoundCall> picks = SoundsOf(SoundOp::Play, pick);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].vol, 1.0f);
     ASSERT_EQ(scene->effectManager->itemTrails.size(), 1u);
     EXPECT_TRUE(scene->effectManager->itemTrails[0]->isFinished);
     EXPECT_GE(burst, 5);

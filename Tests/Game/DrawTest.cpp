@@ -5,12 +5,25 @@
 #include <wrl/client.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "DrawRecorder.h"
+#include "Game/BodyAttackAura.h"
+#include "Game/BodyAttackParticle.h"
+#include "Game/Candy.h"
+#include "Game/CandyManager.h"
 #include "Game/CollisionWall.h"
+#include "Game/EffectManager.h"
+#include "Game/Enemy.h"
 #include "Game/EnemyManager.h"
 #include "Game/FogPlanes.h"
+#include "Game/ItemCatchEffect.h"
+#include "Game/ItemTrail.h"
 #include "Game/Player.h"
 #include "Game/Scene/GameUI.h"
+#include "Game/SmokeEffect.h"
+#include "Game/UltraSoundWave.h"
 #include "Support/TestD3D.h"
 #include "Support/TestPicture.h"
 #include "System/Assets/MzTexture.h"
@@ -107,6 +120,16 @@ TEST_F(DrawFixture, SetCameraWritesViewProjectionAndEye)
     EXPECT_NEAR(listener.OrientFront.z, 1.0f, 1e-5f);
     EXPECT_NEAR(listener.OrientTop.y, 1.0f, 1e-5f);
     EXPECT_NEAR(listener.Position.z, 50.0f, 1e-4f);
+
+    // Turned a quarter to the right, the listener faces +x from 10 units on the bat's -x side.
+    s.yaw = 90;
+    s.SetCamera();
+    Step();
+    EXPECT_NEAR(listener.OrientFront.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(listener.OrientFront.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(listener.OrientTop.y, 1.0f, 1e-5f);
+    EXPECT_EQ(listener.Position, s.camPos);
+    EXPECT_NEAR(s.camPos.x, s.camTarget.x - 10.0f, 1e-4f);
 }
 
 TEST_F(DrawFixture, DrawLeavesAlphaBlendingAndADepthTestWithWrites)
@@ -142,6 +165,109 @@ TEST_F(DrawFixture, DrawLeavesAlphaBlendingAndADepthTestWithWrites)
     EXPECT_EQ(MzShaderManager::GetInstance().StandardShader.ObjectCB.CpuData.g_LightEnable, 1);
 }
 
+TEST_F(DrawFixture, EachDrawPassRunsInItsTurnUnderItsOwnBlendDepthAndLighting)
+{
+    GameScene& s = NewScene();
+    s.enemyManager->spawnChance = 0;
+    Step();
+    // One of every kind of thing the passes draw.
+    const Matrix at = Matrix::CreateTranslation(0.0f, 20.0f, 80.0f);
+    s.enemyManager->enemies.push_back(new Enemy(&s, 180, 0));
+    CandyManager::GetInstance()->candies.push_back(new Candy(&s, at));
+    s.player->isCharging = true;
+    EffectManager& fx = *s.effectManager;
+    fx.ultraSoundWaves.push_back(new UltraSoundWave(&s));
+    fx.bodyAttackParticles.push_back(new BodyAttackParticle(&s));
+    fx.bodyAttackAuras.push_back(new BodyAttackAura(&s));
+    fx.itemTrails.push_back(new ItemTrail(at));
+    fx.itemCatchEffects.push_back(new ItemCatchEffect(at, 5, 0));
+    fx.smokeEffects.push_back(new SmokeEffect(&s, 50, 0));
+    s.ui->arrowShown = true;
+    const ID3D11ShaderResourceView* wave = fx.ultraSoundWaves[0]->texture->SRView;
+    const ID3D11ShaderResourceView* glow = fx.bodyAttackAuras[0]->texture->SRView;
+    const ID3D11ShaderResourceView* sparkle = fx.itemCatchEffects[0]->texture->SRView;
+    const ID3D11ShaderResourceView* smoke = fx.smokeEffects[0]->texture->SRView;
+    const ID3D11ShaderResourceView* white = MzDirect3D::GetInstance().WhiteTex->SRView;
+    const ID3D11ShaderResourceView* arrow = s.ui->arrowTex->SRView;
+    for (const ID3D11ShaderResourceView* p : {wave, glow, sparkle, smoke, white, arrow})
+        ASSERT_NE(p, nullptr);
+
+    // What the previous frame left bound; then the rest of the frame.
+    MzDirect3D& d3d = MzDirect3D::GetInstance();
+    const float zero[4] = {0, 0, 0, 0};
+    Ctx()->OMSetBlendState(s.alphaBlendState, zero, 0xFFFFFFFF);
+    ID3D11DepthStencilState* depth = d3d.CreateDepthStencilState(true, true);
+    Ctx()->OMSetDepthStencilState(depth, 0);
+    MzSafeRelease(depth);
+    ID3D11RasterizerState* noCull = d3d.CreateRasterizerState(D3D11_CULL_NONE, D3D11_FILL_SOLID, true, false);
+    Ctx()->RSSetState(noCull);
+    MzSafeRelease(noCull);
+    s.SetCamera();
+    std::vector<RecordedDraw> draws;
+    {
+        DrawRecorder recorder;
+        s.Draw();
+        draws = recorder.draws;
+    }
+
+    // Each draw as what was drawn and the state it was drawn under; runs of equal draws as one.
+    const MzShaderManager& shaders = MzShaderManager::GetInstance();
+    std::vector<std::string> passes;
+    for (const RecordedDraw& d : draws)
+    {
+        std::string what = "other";
+        if (d.vs == shaders.StandardShader.VS)
+            what = d.lightEnable ? "lit model" : "unlit model";
+        else if (d.vs == shaders.SpriteShader.VS)
+            what = std::string(d.picture == arrow ? "arrow" : "hud") + (d.pointSampling ? " (point)" : " (filtered)");
+        else if (d.vs == shaders.EffectShader.VS)
+            what = d.picture == wave      ? "wave"
+                   : d.picture == sparkle ? "sparkle"
+                   : d.picture == smoke   ? "smoke"
+                   : d.picture == white   ? "fog"
+                   : d.picture == glow    ? (d.count == 100 ? "trail" : "glow")
+                                          : "effect?";
+        const std::string blend = d.blend == s.alphaBlendState ? "alpha"
+                                  : d.blend == s.addBlendState ? "add"
+                                                               : "blend?";
+        // Without the test nothing is written whatever the mask (the device may report either).
+        const std::string z = !d.depthTest ? "no test" : d.depthWrite ? "test write" : "test";
+        const std::string pass = what + ", " + blend + ", " + z + (d.cullBack ? ", cull back" : "");
+        if (passes.empty() || passes.back() != pass)
+            passes.push_back(pass);
+    }
+    const std::vector<std::string> want = {
+        "unlit model, alpha, test write",   // the sky
+        "lit model, alpha, test write",     // stage, house, doors, bat
+        "lit model, alpha, test write, cull back",   // the ghost, back faces culled
+        "lit model, alpha, test write",     // the candy
+        "glow, add, test",                  // charge sparks and aura
+        "trail, add, test",
+        "sparkle, add, test",
+        "fog, alpha, test write",
+        "wave, alpha, test write",
+        "smoke, alpha, test",
+        "hud (point), alpha, no test",
+        "arrow (point), add, no test",
+    };
+    EXPECT_EQ(passes, want);
+    // The scene's two blend states are the additive and the alpha blend modes.
+    struct Blend { const char* name; ID3D11BlendState* state; MzBlendMode mode; };
+    const Blend blends[] = {{"add", s.addBlendState, MzBlendMode::Add},
+                            {"alpha", s.alphaBlendState, MzBlendMode::Alpha}};
+    for (const Blend& b : blends)
+    {
+        ASSERT_NE(b.state, nullptr) << b.name;
+        D3D11_BLEND_DESC got{}, expected{};
+        b.state->GetDesc(&got);
+        ASSERT_TRUE(MzDirect3D::MakeBlendDesc(b.mode, expected));
+        EXPECT_EQ(got.RenderTarget[0].SrcBlend, expected.RenderTarget[0].SrcBlend) << b.name;
+        EXPECT_EQ(got.RenderTarget[0].DestBlend, expected.RenderTarget[0].DestBlend) << b.name;
+        EXPECT_EQ(got.RenderTarget[0].DestBlendAlpha, expected.RenderTarget[0].DestBlendAlpha) << b.name;
+    }
+    CandyManager::GetInstance()->Init();
+}
+
 TEST_F(DrawFixture, FogPanelsKeepEightyPercentEach)
 {
     MzDirect3D& d3d = MzDirect3D::GetInstance();
@@ -173,6 +299,10 @@ TEST_F(DrawFixture, FogPanelsKeepEightyPercentEach)
     ID3D11BlendState* alpha = d3d.CreateBlendState(MzBlendMode::Alpha);
     ID3D11DepthStencilState* depth = d3d.CreateDepthStencilState(true, true);
     FogPlanes fog;
+    // Twenty panels 3 apart from z = -470, standing from the ground to 100 high.
+    ASSERT_EQ(fog.planeCount, 20);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(fog.planeWorlds[i], Matrix::CreateTranslation(0.0f, 50.0f, -470.0f + 3.0f * i)) << i;
     for (int k : {0, 1, 2, 5, 20})
     {
         ID3D11RenderTargetView* rt = rtv.Get();

@@ -207,6 +207,23 @@ TEST_F(EffectPasses, EveryBillboardFacesTheCamera)
         EXPECT_NEAR(aura.world._43, player->drawMatrix._43, 1e-4f);
         EXPECT_NEAR(smoke.world._41, smoke.position._41 + smoke.jitter._41, 1e-3f);
         EXPECT_NEAR(smoke.world._43, smoke.position._43, 1e-3f);
+        // Seen from the camera, the spark sits its height from the bat's body in its rolled direction
+        // and one unit nearer; the sparkle sits its offset from the candy in its own direction.
+        struct Placed { const char* what; Matrix world; Vector3 centre; Vector3 local; Matrix roll; };
+        const Placed placed[] = {
+            {"particle", particle.world, player->drawMatrix.Translation(), Vector3(0.0f, particle.height, -1.0f),
+             particle.roll},
+            {"sparkle", sparkle.world, Vector3(5, 20, 70), Vector3(0.0f, sparkle.offset, 0.0f), sparkle.roll},
+        };
+        for (const Placed& p : placed)
+        {
+            const Vector3 seen = Vector3::TransformCoord(p.world.Translation(), view) -
+                                 Vector3::TransformCoord(p.centre, view);
+            const Vector3 want = Vector3::TransformNormal(p.local, p.roll);
+            EXPECT_NEAR(seen.x, want.x, 1e-3f) << c.name << " " << p.what;
+            EXPECT_NEAR(seen.y, want.y, 1e-3f) << c.name << " " << p.what;
+            EXPECT_NEAR(seen.z, want.z, 1e-3f) << c.name << " " << p.what;
+        }
     }
 }
 
@@ -334,14 +351,20 @@ TEST_F(EffectPasses, PictureOfAChargedBatAWaveAndATrail)
     // The sky far from everything stays clear.
     EXPECT_TRUE(IsClear(image, POINT{20, 700}));
 
-    // After a clear the additive pass leaves out the glow and the sparks but still draws the trail.
-    scene->isClear = true;
-    BindAndClear();
-    const float factor[4] = {0, 0, 0, 0};
-    MzDirect3D::GetInstance().GetDevContext()->OMSetBlendState(scene->addBlendState, factor, 0xFFFFFFFFu);
-    effects->Draw();
-    ASSERT_TRUE(ReadBack(image));
-    EXPECT_EQ(ChangedAround(image, bat, 60), 0);
-    EXPECT_FALSE(IsClear(image, Project(mid))) << "trail middle after a clear";
+    // After a clear or a game over the additive pass leaves out the glow and the sparks but still
+    // draws the trail.
+    for (const bool over : {false, true})
+    {
+        scene->isClear = !over;
+        scene->isOver = over;
+        BindAndClear();
+        const float factor[4] = {0, 0, 0, 0};
+        MzDirect3D::GetInstance().GetDevContext()->OMSetBlendState(scene->addBlendState, factor, 0xFFFFFFFFu);
+        effects->Draw();
+        ASSERT_TRUE(ReadBack(image));
+        EXPECT_EQ(ChangedAround(image, bat, 60), 0) << (over ? "over" : "clear");
+        EXPECT_FALSE(IsClear(image, Project(mid))) << "trail middle after the end, " << (over ? "over" : "clear");
+    }
     scene->isClear = false;
+    scene->isOver = false;
 }

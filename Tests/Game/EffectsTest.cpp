@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BatSceneFixture.h"
+#include "DrawRecorder.h"
 #include "Game/BodyAttackAura.h"
 #include "Game/BodyAttackParticle.h"
 #include "Game/EffectDraw.h"
@@ -15,6 +16,7 @@
 #include "Game/ItemTrail.h"
 #include "Game/SmokeEffect.h"
 #include "Game/UltraSoundWave.h"
+#include "System/Assets/MzTexture.h"
 
 using BatTest::BatScene;
 
@@ -126,23 +128,29 @@ TEST_F(BatScene, WaveBeyondTheGroundSinksOneAFrame)
     EXPECT_NEAR(wave.world._42, 18.0f, kEps);
 }
 
-TEST_F(BatScene, EffectsWithoutAVertexBufferDoNothingOnWriteAndDraw)
+TEST_F(BatScene, EffectsWithoutAVertexBufferRunOnButDrawNothing)
 {
     UltraSoundWave wave(scene.get());
     wave.Release();
-    ASSERT_EQ(wave.vertexBuffer.Buffer, nullptr);
-    EXPECT_TRUE(wave.Update());
-    wave.Draw();
     BodyAttackAura aura(scene.get());
     aura.vertexBuffer.Release();
-    aura.Update();
-    aura.Draw();
     ItemTrail trail(Matrix::Identity);
     trail.vertexBuffer.Release();
-    trail.Update();
+    player->isCharging = true;
+    // Their updates run on: the wave flies ahead and counts its life, the glow grows, the trail lives.
+    const float z = wave.world._43;
+    EXPECT_TRUE(wave.Update());
+    EXPECT_EQ(wave.life, 9);
+    EXPECT_NEAR(wave.world._43 - z, 0.88f, kEps);
+    EXPECT_TRUE(aura.Update());
+    EXPECT_NEAR(aura.size, 0.06f, 1e-6f);
+    EXPECT_TRUE(trail.Update());
+    // Nothing reaches the device.
+    DrawRecorder recorder;
+    wave.Draw();
+    aura.Draw();
     trail.Draw();
-    EXPECT_EQ(aura.vertexBuffer.Buffer, nullptr);
-    EXPECT_EQ(trail.vertexBuffer.Buffer, nullptr);
+    EXPECT_TRUE(recorder.draws.empty());
 }
 
 TEST_F(BatScene, NewEffectBuffersHoldADegenerateZeroQuad)
@@ -390,14 +398,25 @@ TEST_F(BatScene, ManagerRemovesAdjacentFinishedEffectsAndUpdatesEverySurvivorOnc
 TEST_F(BatScene, ManagerDeletesAnEffectThatDiesOnItsFirstUpdateBeforeAnyDraw)
 {
     player->isCharging = false;
+    auto* living = new ItemCatchEffect(Matrix::Identity, 5, 1);
+    // Pushed before the manager's update, as the bat pushes; then the frame's update and draw.
     effects->bodyAttackParticles.push_back(new BodyAttackParticle(scene.get()));
     effects->bodyAttackAuras.push_back(new BodyAttackAura(scene.get()));
     effects->itemCatchEffects.push_back(DyingSparkle());
-    effects->Update();
+    effects->itemCatchEffects.push_back(living);
+    std::vector<RecordedDraw> draws;
+    {
+        DrawRecorder recorder;
+        effects->Update();
+        effects->Draw();
+        draws = recorder.draws;
+    }
     EXPECT_TRUE(effects->bodyAttackParticles.empty());
     EXPECT_TRUE(effects->bodyAttackAuras.empty());
-    EXPECT_TRUE(effects->itemCatchEffects.empty());
-    effects->Draw();
+    EXPECT_EQ(effects->itemCatchEffects, std::vector<ItemCatchEffect*>{living});
+    // Only the survivor reached the device.
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].picture, living->texture->SRView);
 }
 
 TEST_F(BatScene, ManagerReleaseTwiceIsHarmlessAndFreesTheLists)

@@ -63,6 +63,30 @@ TEST_F(GhostWorld, SpawnRollsFollowTheCandyNeedsAndOpenDoorsWithTheirFirstGhost)
         }
         scene->enemyManager->Release();
     }
+
+    // Each successful roll builds its ghost, which draws its spawn offset, before the next door
+    // rolls: roll 5 (door 0 spawns), offset 7, roll 1005 (door 1), offset 2, roll 999 (door 3 does
+    // not), roll 9 (door 2), offset 0.
+    CandyManager::GetInstance()->collectedCount = 100;
+    const std::vector<int> script = {5, 7, 1005, 2, 999, 9, 0};
+    size_t next = 0;
+    platform.randScript = [&] { return next < script.size() ? script[next++] : 999; };
+    scene->enemyManager->Update();
+    platform.randScript = nullptr;
+    EXPECT_EQ(next, script.size());
+    struct Spawn { int door; float degrees; };
+    const Spawn want[] = {{0, 178.0f}, {1, 273.0f}, {2, 5.0f}};
+    ASSERT_EQ(scene->enemyManager->enemies.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const Enemy* e = scene->enemyManager->enemies[i];
+        EXPECT_EQ(e->doorIndex, want[i].door) << i;
+        // Trans(0, 15, -300) x RotY(theta) stands at (-300 sin theta, 15, -300 cos theta).
+        const float theta = want[i].degrees * kDegToRad;
+        EXPECT_NEAR(e->world._41, -300.0f * std::sin(theta), 1e-3f) << i;
+        EXPECT_NEAR(e->world._43, -300.0f * std::cos(theta), 1e-3f) << i;
+    }
+    scene->enemyManager->Release();
     CandyManager::GetInstance()->collectedCount = 0;
 }
 
@@ -81,24 +105,34 @@ TEST_F(GhostWorld, ARollSucceedsBelowTheSpawnChanceOnly)
 TEST_F(GhostWorld, TheBodyAttackThrowsTheNearestGhostInReachTheEarlierOnATie)
 {
     StopSpawning();
+    // The bat stands just inside door 0: the ghosts ahead of it are outside the ring (beyond 212),
+    // still fading in.
     scene->player->yaw = 0.0f;
-    scene->player->world = Matrix::CreateTranslation(0.0f, 30.0f, 0.0f);
+    scene->player->world = Matrix::CreateTranslation(0.0f, 30.0f, 205.0f);
+    const Vector3 bat = scene->player->world.Translation();
     const Vector3 dir = scene->player->GetDir();
     const Vector3 side(dir.z, 0.0f, -dir.x);
-    struct Case { const char* name; std::vector<Vector3> offsets; int thrown; };
+    // outside: the thrown ghost is beyond its door and turns fully opaque at once.
+    struct Case { const char* name; std::vector<Vector3> offsets; int thrown; bool outside; };
     const Case cases[] = {
-        {"nearer_second", {{0.0f, 0.0f, 15.0f}, {0.0f, 0.0f, 10.0f}}, 1},
-        {"nearer_first", {{0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 15.0f}}, 0},
-        {"tie_takes_earlier", {{3.0f, 0.0f, 10.0f}, {-3.0f, 0.0f, 10.0f}}, 0},
-        {"nearest_out_of_cone", {{0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 18.0f}}, 1},
-        {"no_target", {{0.0f, 0.0f, 25.0f}, {0.0f, 0.0f, -10.0f}}, -1},
+        {"nearer_second", {{0.0f, 0.0f, 15.0f}, {0.0f, 0.0f, 10.0f}}, 1, true},
+        {"nearer_first", {{0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 15.0f}}, 0, true},
+        {"tie_takes_earlier", {{3.0f, 0.0f, 10.0f}, {-3.0f, 0.0f, 10.0f}}, 0, true},
+        {"nearest_out_of_cone", {{0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 18.0f}}, 1, true},
+        {"inside_the_ring", {{0.0f, 0.0f, 5.0f}}, 0, false},
+        {"no_target", {{0.0f, 0.0f, 25.0f}, {0.0f, 0.0f, -10.0f}}, -1, false},
     };
     for (const Case& c : cases)
     {
         std::vector<Enemy*> ghosts;
         for (const Vector3& o : c.offsets)
-            ghosts.push_back(AddGhost(0, PoseAt(side * o.x + dir * o.z + Vector3(0.0f, 15.0f, 0.0f), 180.0f)));
+        {
+            const Vector3 at = bat + side * o.x + dir * o.z;
+            ghosts.push_back(AddGhost(0, PoseAt(Vector3(at.x, 15.0f, at.z), 180.0f)));
+            ghosts.back()->alpha = 0.4f;
+        }
         GhostTest::ClearPlays();
+        sounds.clear();
         scene->player->bodyAttackStarted = true;
         scene->enemyManager->Update();
         scene->player->bodyAttackStarted = false;
@@ -107,8 +141,15 @@ TEST_F(GhostWorld, TheBodyAttackThrowsTheNearestGhostInReachTheEarlierOnATie)
             const bool thrown = static_cast<int>(i) == c.thrown;
             EXPECT_EQ(ghosts[i]->isFlying, thrown) << c.name << " " << i;
             EXPECT_EQ(dynamic_cast<EnemyBlowAwayState*>(ghosts[i]->pendingState) != nullptr, thrown) << c.name;
+            EXPECT_EQ(ghosts[i]->alpha, thrown && c.outside ? 1.0f : 0.4f) << c.name << " " << i;
         }
         EXPECT_EQ(GhostTest::PlaysOf("Data/Sound/bodyAttackHit.wav"), c.thrown >= 0 ? 1 : 0) << c.name;
+        const std::vector<SoundCall> hits = SoundsOf(SoundOp::Play, scene->enemyManager->bodyAttackHitSound.get());
+        ASSERT_EQ(hits.size(), c.thrown >= 0 ? 1u : 0u) << c.name;
+        if (!hits.empty())
+        {
+            EXPECT_EQ(hits[0].vol, 1.0f) << c.name;
+        }
         EXPECT_EQ(CandyManager::GetInstance()->candies.size(), c.thrown >= 0 ? 1u : 0u) << c.name;
         scene->enemyManager->Release();
         scene->enemyManager->bodyAttackHitSound = SoundManager::GetInstance()->GetSound("Data/Sound/bodyAttackHit.wav");
@@ -137,6 +178,11 @@ TEST_F(GhostWorld, AThrownGhostKnocksTheGhostsItTouchesCountingTheChain)
     ASSERT_NE(secondBlow, nullptr);
     EXPECT_EQ(firstBlow->candyCount, 2);
     EXPECT_EQ(secondBlow->candyCount, 3);
+    // Each knocked ghost is told where the flier stands from it.
+    EXPECT_NEAR(first->blowDirection.x, -5.9f, 1e-4f);
+    EXPECT_NEAR(first->blowDirection.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(second->blowDirection.x, 4.0f, 1e-4f);
+    EXPECT_NEAR(second->blowDirection.z, -1.0f, 1e-4f);
     // Exactly 6 apart in the ground plane: neither knocked nor pushed.
     EXPECT_EQ(apart->world._41, 0.0f);
     EXPECT_EQ(apart->world._43, 94.0f);
@@ -170,9 +216,13 @@ TEST_F(GhostWorld, AGhostDeletedInTheUpdateDoesNotMakeTheNextOneSkipped)
     Enemy* stays = AddGhost(0, PoseAt(Vector3(-50.0f, 15.0f, 100.0f), 180.0f));
     gone1->alpha = -1.0f;
     gone2->alpha = -1.0f;
-    const float bob = stays->bobAngle;
+    stays->bobAngle = 30.0f;
     scene->enemyManager->Update();
     ASSERT_EQ(scene->enemyManager->enemies.size(), 1u);
     EXPECT_EQ(scene->enemyManager->enemies[0], stays);
-    EXPECT_EQ(stays->bobAngle, bob + 3.0f);   // updated exactly once
+    EXPECT_EQ(stays->bobAngle, 33.0f);   // updated exactly once
+    // Drawn bobbed up by the sine of the angle before the step, along its own up axis.
+    EXPECT_NEAR(stays->drawMatrix._42 - stays->world._42, 0.5f, 1e-5f);
+    EXPECT_NEAR(stays->drawMatrix._41, stays->world._41, 1e-5f);
+    EXPECT_NEAR(stays->drawMatrix._43, stays->world._43, 1e-5f);
 }

@@ -85,22 +85,46 @@ TEST_F(GhostWorld, LungesEvery130FramesPeakingOnThe17thFor10HitPoints)
     delete ghost->state;
     ghost->state = new EnemyAttackState(scene, ghost);
     EnemyAttackState* attack = static_cast<EnemyAttackState*>(ghost->state);
+    // The HUD's shake draws x, then y: 37 % 20 and 23 % 10.
+    int draws = 0;
+    platform.randScript = [&] { return draws++ % 2 == 0 ? 37 : 23; };
 
     std::vector<int> peaks;
     for (int frame = 1; frame <= 130 * 3; ++frame)
     {
         const float hp = scene->house->hp;
+        const Vector3 before = ghost->world.Translation();
+        scene->ui->shakeX = scene->ui->shakeY = -1.0f;
+        sounds.clear();
         ASSERT_TRUE(ghost->Update());
+        const std::vector<SoundCall> attacks = SoundsOf(SoundOp::Play3D, attack->attackSound.get());
         if (scene->house->hp != hp)
         {
             EXPECT_EQ(hp - scene->house->hp, 10.0f);
             EXPECT_EQ(attack->lungeT, 1.0f);
             peaks.push_back(frame);
             EXPECT_EQ(GhostTest::PlaysOf("Data/Sound/enemyAttack.wav"), 1);
-            EXPECT_GE(scene->ui->shakeX, 0.0f);
+            // Played where the ghost stood before this frame's step of the lunge.
+            ASSERT_EQ(attacks.size(), 1u);
+            EXPECT_EQ(attacks[0].pos, before);
+            EXPECT_EQ(attacks[0].curveScale, 1.0f);
+            EXPECT_EQ(attacks[0].vol, 1.0f);
+            EXPECT_EQ(scene->ui->shakeX, 17.0f);
+            EXPECT_EQ(scene->ui->shakeY, 3.0f);
+            // The peak pose: Trans(0, 0, 6) x RotX(15) x the start, so the step of 6 is pitched down
+            // with the ghost: 6 cos 15 nearer the house, facing 15 degrees down.
+            EXPECT_NEAR(ghost->world._41, 0.0f, 1e-4f);
+            EXPECT_NEAR(ghost->world._43, 44.0f - 6.0f * std::cos(15.0f * kDegToRad), 1e-4f);
+            EXPECT_NEAR(ghost->world._32, -std::sin(15.0f * kDegToRad), 1e-5f);
             GhostTest::ClearPlays();
         }
+        else
+        {
+            EXPECT_TRUE(attacks.empty()) << frame;
+            EXPECT_EQ(scene->ui->shakeX, -1.0f) << frame;
+        }
     }
+    platform.randScript = nullptr;
     EXPECT_EQ(peaks, (std::vector<int>{17, 147, 277}));
     EXPECT_EQ(scene->house->hp, 1170.0f);
 }
@@ -191,6 +215,24 @@ TEST_F(GhostWorld, WalkAwayTurnsTheShorterWayAcrossTheSeam)
     walkAway.Update(&ghost->alpha, &ghost->world);
     const Vector3 facing(ghost->world._31, ghost->world._32, ghost->world._33);
     EXPECT_NEAR(std::atan2(facing.x, facing.z) * kRadToDeg, 175.0f, 1e-3f);
+}
+
+TEST_F(GhostWorld, DisappearTurnsAtMost3DegreesStepsAndFadesOnlyBeyond300)
+{
+    // Facing +z on the +x axis: the way out lies 90 degrees to the right.
+    struct Case { float x; float alpha; };
+    const Case cases[] = {{100.0f, 1.0f}, {400.0f, 0.99f}};
+    for (const Case& c : cases)
+    {
+        Enemy* ghost = AddGhost(1, PoseAt(Vector3(c.x, 15.0f, 0.0f), 0.0f), false);
+        EnemyDisappearState disappear(scene, ghost);
+        EXPECT_EQ(disappear.Update(&ghost->alpha, &ghost->world), nullptr);
+        EXPECT_NEAR(std::atan2(ghost->world._31, ghost->world._33) * kRadToDeg, 3.0f, 1e-3f) << c.x;
+        const float turn = 3.0f * kDegToRad;
+        EXPECT_NEAR(ghost->world._41, c.x + 0.3f * std::sin(turn), 1e-4f) << c.x;
+        EXPECT_NEAR(ghost->world._43, 0.3f * std::cos(turn), 1e-4f) << c.x;
+        EXPECT_FLOAT_EQ(ghost->alpha, c.alpha) << c.x;
+    }
 }
 
 TEST_F(GhostWorld, AWaveHitGhostWalksOutThroughItsDoorAndIsDeletedInIts101stFrameBeyond300)
@@ -293,9 +335,28 @@ TEST_F(GhostWorld, AClosedDoorStopsAThrownGhostAndABrokenOneDoesNot)
             ASSERT_TRUE(ghost->Update());
         EXPECT_EQ(thrown->stopped, !broken) << broken;
         if (!broken)
+        {
             EXPECT_LT(ghost->world._43, 212.0f);
+        }
         else
+        {
             EXPECT_GT(ghost->world._43, 212.0f);
+            // Flying on unstopped, it fades beyond radius 300 and is done in its 101st frame there.
+            int beyond = 0;
+            for (int i = 0; i < 1000; ++i)
+            {
+                if (ghost->state != thrown || thrown->stopped)
+                {
+                    ADD_FAILURE() << "stopped after " << i << " frames";
+                    break;
+                }
+                if (!ghost->Update())
+                    break;
+                if (ghost->world.Translation().Length() > 300.0f)
+                    ++beyond;
+            }
+            EXPECT_EQ(beyond, 100);
+        }
         scene->enemyManager->Release();
     }
 }

@@ -38,6 +38,7 @@ TEST_F(GhostWorld, SpawnsAtRadius300Height15FacingTheCentreWithinFiveDegrees)
     };
     for (const Case& c : cases)
     {
+        sounds.clear();
         platform.randScript = [&] { return c.rand; };
         Enemy ghost(scene, c.angle, c.door);
         platform.randScript = nullptr;
@@ -55,6 +56,13 @@ TEST_F(GhostWorld, SpawnsAtRadius300Height15FacingTheCentreWithinFiveDegrees)
         EXPECT_EQ(ghost.alpha, 0.0f);
         EXPECT_NE(dynamic_cast<EnemyWalkState*>(ghost.state), nullptr);
         EXPECT_EQ(ghost.drawMatrix, Matrix());   // drawn before its first update: identity
+        // The walking sound loops in 3D from the spawn point.
+        const std::vector<SoundCall> walk = SoundsOf(SoundOp::Play3DIfIdle, ghost.walkLoop.get());
+        ASSERT_EQ(walk.size(), 1u);
+        EXPECT_EQ(walk[0].pos, pos);
+        EXPECT_TRUE(walk[0].loop);
+        EXPECT_EQ(walk[0].curveScale, 1.0f);
+        EXPECT_EQ(walk[0].vol, 1.0f);
     }
 }
 
@@ -108,10 +116,16 @@ TEST_F(GhostWorld, AWaveHitGhostHopsDropsCandyThenTakesItsRetreat)
     EXPECT_EQ(GhostTest::PlaysOf("Data/Sound/itemDrop.wav"), 1);
     scene->effectManager->Release();
 
-    const float before = ghost->world._42;
+    const Vector3 before = ghost->world.Translation();
     ASSERT_TRUE(ghost->Update());
-    EXPECT_NEAR(ghost->world._42 - before, 1.4f, 1e-5f);   // the first hop step
+    EXPECT_NEAR(ghost->world._42 - before.y, 1.4f, 1e-5f);   // the first hop step
     EXPECT_EQ(GhostTest::PlaysOf("Data/Sound/enemyJump.wav"), 1);
+    // Sounded where the hop starts.
+    const std::vector<SoundCall> jump = SoundsOf(SoundOp::Play3D, ghost->jumpSound.get());
+    ASSERT_EQ(jump.size(), 1u);
+    EXPECT_EQ(jump[0].pos, before);
+    EXPECT_EQ(jump[0].curveScale, 1.0f);
+    EXPECT_EQ(jump[0].vol, 1.0f);
 
     // The hold state keeps running until the hop lands; the pending retreat takes over then.
     int updates = 1;
@@ -126,6 +140,9 @@ TEST_F(GhostWorld, AWaveHitGhostHopsDropsCandyThenTakesItsRetreat)
     EXPECT_NE(dynamic_cast<EnemyWalkAwayState*>(ghost->state), nullptr);
     EXPECT_EQ(GhostTest::PlaysOf("Data/Sound/enemyJump.wav"), 1);   // once per ghost
     EXPECT_FLOAT_EQ(ghost->world._42, 15.0f);
+    // The walking sound, stopped by the hit, still follows the ghost.
+    ASSERT_TRUE(ghost->walkLoop);
+    EXPECT_EQ(Vector3(ghost->walkLoop->Emitter.Position), ghost->world.Translation());
 }
 
 TEST_F(GhostWorld, RetreatWalksAwayOnlyWhenTheOwnDoorIsStrictlyFartherOut)

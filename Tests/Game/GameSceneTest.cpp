@@ -7,6 +7,8 @@
 #include "Game/House.h"
 #include "Game/Player.h"
 #include "Game/Scene/GameUI.h"
+#include "Game/Scene/ResultScene.h"
+#include "Game/Scene/TitleScene.h"
 #include "System/Audio/MzSoundInstance.h"
 
 TEST_F(GameSceneFixture, ClockRunsOutAtFrame7200WithTheTickLoopingFrom6240)
@@ -49,6 +51,15 @@ TEST_F(GameSceneFixture, ClockRunsOutAtFrame7200WithTheTickLoopingFrom6240)
     EXPECT_EQ(last[1].inst, s.player->GetSoundInstance().get());
     EXPECT_EQ(last[2].op, SoundOp::Play);
     EXPECT_EQ(last[2].effect, s.gameClearSound.get());
+    // Both at full volume.
+    for (const RecordedSoundCall& r : calls)
+    {
+        if ((r.call.op == SoundOp::Play && r.call.effect == s.gameClearSound.get()) ||
+            (r.call.op == SoundOp::PlayLoop && r.call.inst == s.clockInstance.get()))
+        {
+            EXPECT_EQ(r.call.vol, 1.0f);
+        }
+    }
 
     // The clock stands and no second clear sound comes.
     for (int i = 0; i < 120; ++i)
@@ -74,6 +85,18 @@ TEST_F(GameSceneFixture, HouseFallingInTheLastFrameIsAGameOverNotAClear)
     EXPECT_EQ(Count(SoundOp::Play, s.gameOverSound.get()), 1);
     EXPECT_EQ(Count(SoundOp::Play, s.gameClearSound.get()), 0);
     EXPECT_EQ(Count(SoundOp::Stop, s.clockInstance.get()), 1);
+    // In the frame of the end: the game-over sound at full volume, then the clock and the charge
+    // voices stopped.
+    std::vector<SoundCall> end;
+    for (const RecordedSoundCall& r : calls)
+        if (r.frame == 7200 && (!end.empty() || (r.call.op == SoundOp::Play && r.call.effect == s.gameOverSound.get())))
+            end.push_back(r.call);
+    ASSERT_GE(end.size(), 3u);
+    EXPECT_EQ(end[0].vol, 1.0f);
+    EXPECT_EQ(end[1].op, SoundOp::Stop);
+    EXPECT_EQ(end[1].inst, s.clockInstance.get());
+    EXPECT_EQ(end[2].op, SoundOp::Stop);
+    EXPECT_EQ(end[2].inst, s.player->GetSoundInstance().get());
     for (int i = 0; i < 30; ++i)
         Step();
     EXPECT_FALSE(s.isClear);
@@ -93,6 +116,29 @@ TEST_F(GameSceneFixture, GameOverWithTimeLeftNeverStartsTheClockTick)
     EXPECT_EQ(Count(SoundOp::PlayLoop, s.clockInstance.get()), 0);
 }
 
+TEST_F(GameSceneFixture, AfterTheEndTheBatStopsTakingInputButKeepsFlapping)
+{
+    for (const bool over : {true, false})
+    {
+        GameScene& s = NewScene();
+        s.enemyManager->spawnChance = 0;
+        if (over)
+            s.house->hp = 0.0f;
+        else
+            s.secondsLeft = 0;
+        Step();
+        ASSERT_TRUE(over ? s.isOver : s.isClear);
+        const Vector3 at = s.player->position;
+        const float flap = s.player->flapT;
+        platform->Press('W');
+        for (int i = 0; i < 5; ++i)
+            Step();
+        platform->Release('W');
+        EXPECT_EQ(s.player->position, at) << (over ? "over" : "clear");
+        EXPECT_NE(s.player->flapT, flap) << (over ? "over" : "clear");
+    }
+}
+
 TEST_F(GameSceneFixture, ResultSceneIsAskedFor377FramesAfterTheEnd)
 {
     GameScene& s = NewScene();
@@ -109,6 +155,7 @@ TEST_F(GameSceneFixture, ResultSceneIsAskedFor377FramesAfterTheEnd)
     EXPECT_EQ(FirstFrame(SoundOp::FadeOutBGM, s.bgmInstance.get()), frame);
     SceneSwitcher& sw = SceneManager::GetInstance().switcher;
     EXPECT_NE(sw.nextScene, sw.nowScene);
+    EXPECT_NE(dynamic_cast<ResultScene*>(sw.nextScene), nullptr);
     EXPECT_FALSE(s.goTitle);
 }
 
@@ -155,6 +202,7 @@ TEST_F(GameSceneFixture, QuitFadeAsksForTheTitleScene)
     // The HUD sees the quit from the next frame and raises its overlay by 0.02 net a frame.
     EXPECT_NEAR(frame - quitFrame, 50, 1);
     EXPECT_FALSE(s.goResult);
+    EXPECT_NE(dynamic_cast<TitleScene*>(SceneManager::GetInstance().switcher.nextScene), nullptr);
 }
 
 TEST_F(GameSceneFixture, MouseLookTurnsByAQuarterDegreePerPixelAndClampsThePitch)

@@ -3,6 +3,7 @@
 // seed (the scene seeds rand with the millisecond timer), the Direct3D object is up so the scene can
 // build its models and states, and the audio engine runs (silently without a device) so that every
 // started sound lands in the audio manager's play list, which the tests read as a record of plays.
+// Every request to the sound manager is also kept, with all its parameters.
 #include <gtest/gtest.h>
 
 #include "Game/CandyManager.h"
@@ -19,6 +20,7 @@
 #include "System/Audio/SoundManager.h"
 
 #include <string>
+#include <vector>
 
 namespace GhostTest {
 
@@ -80,10 +82,12 @@ protected:
         if (!scene->effectManager)
             scene->effectManager = new EffectManager(scene);
         GhostTest::ClearPlays();
+        SoundManager::GetInstance()->callObserver = [this](const SoundCall& c) { sounds.push_back(c); };
     }
 
     void TearDown() override
     {
+        SoundManager::GetInstance()->callObserver = nullptr;
         // Released here in the scene's own order; the scene then finds the pointers null.
         delete scene->player;
         scene->player = nullptr;
@@ -117,6 +121,17 @@ protected:
         return enemy;
     }
 
+    // The requests of one operation on one effect or voice since SetUp, in order.
+    std::vector<SoundCall> SoundsOf(SoundOp op, const void* target) const
+    {
+        std::vector<SoundCall> out;
+        for (const SoundCall& c : sounds)
+            if (c.op == op && (c.effect == target || c.inst == target))
+                out.push_back(c);
+        return out;
+    }
+
     ScriptedPlatform platform;
     GameScene* scene = nullptr;
+    std::vector<SoundCall> sounds;
 };

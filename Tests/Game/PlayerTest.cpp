@@ -44,6 +44,37 @@ TEST_F(BatScene, HoldingWAcceleratesToTopSpeedAndLettingGoStopsIt)
     EXPECT_EQ(player->velocity.Length(), 0.0f);
 }
 
+TEST_F(BatScene, AFlapTakesTwentyFramesBobbingTheBodyAndSweepingTheWingsOpposite)
+{
+    // The flap phase: up by 0.1 to 1 in ten frames, back to 0 in ten more.
+    const float phase[20] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f,
+                             0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f};
+    auto yawOf = [](const Matrix& m) { return std::atan2(m._31, m._33) * kRadToDeg; };
+    for (int n = 0; n < 20; ++n)
+    {
+        Step();
+        const float t = phase[n];
+        EXPECT_NEAR(player->flapT, t, 1e-5f) << n;
+        // The body rises from 1 below the bat at phase 0 to the bat itself at phase 1.
+        const Vector3 body = player->drawMatrix.Translation() - player->world.Translation();
+        EXPECT_NEAR(body.y, t - 1.0f, 1e-5f) << n;
+        EXPECT_NEAR(body.x, 0.0f, 1e-5f) << n;
+        EXPECT_NEAR(body.z, 0.0f, 1e-5f) << n;
+        // The wings sweep between +60 and -60 degrees, the left one from +60, the right one from -60.
+        EXPECT_NEAR(yawOf(player->leftWingPose), 60.0f - 120.0f * t, 1e-3f) << n;
+        EXPECT_NEAR(yawOf(player->rightWingPose), -60.0f + 120.0f * t, 1e-3f) << n;
+        const Matrix left = player->leftWingPose * player->drawMatrix;
+        const Matrix right = player->rightWingPose * player->drawMatrix;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+            {
+                EXPECT_NEAR(player->leftWingMatrix(r, c), left(r, c), 1e-5f) << n;
+                EXPECT_NEAR(player->rightWingMatrix(r, c), right(r, c), 1e-5f) << n;
+            }
+    }
+    EXPECT_FALSE(player->flapDown);
+}
+
 TEST_F(BatScene, DiagonalKeysAreCappedAlongTheDiagonal)
 {
     platform.Press('W');
@@ -169,6 +200,8 @@ struct Timeline
     std::vector<int> startedFrames;    // frames after which bodyAttackStarted was set
     std::vector<int> dashFrames;       // frames after which bodyAttack was set
     std::vector<float> dashT;
+    Vector3 dashPeak;                  // the body's offset from the bat at dashT 1, in world axes
+    bool wingsWithBody = true;         // the wings' draw matrices were the body's on every dash frame
 };
 
 class BatButton : public BatScene
@@ -203,6 +236,21 @@ protected:
             }
             player->Animation();
             effects->Update();
+            if (player->bodyAttack)
+            {
+                if (player->dashT == 1.0f)
+                    t.dashPeak = player->drawMatrix.Translation() - player->world.Translation();
+                t.wingsWithBody = t.wingsWithBody && player->leftWingMatrix == player->drawMatrix &&
+                                  player->rightWingMatrix == player->drawMatrix;
+            }
+        }
+        // Every sound of the bat plays at full volume.
+        for (const SoundEvent& c : BatTest::Calls())
+        {
+            if (c.kind == SoundEvent::Play || c.kind == SoundEvent::Loop)
+            {
+                EXPECT_EQ(c.vol, 1.0f) << "frame " << c.frame;
+            }
         }
         return t;
     }
@@ -264,6 +312,11 @@ TEST_F(BatButton, SixtyOneFramesGiveTheFullChargeSoundAndAFourteenFrameDash)
     for (size_t i = 0; i < expectedT.size(); ++i)
         EXPECT_NEAR(t.dashT[i], expectedT[i], 1e-5f) << i;
     EXPECT_EQ(FramesOf(SoundEvent::Play, player->bodyAttackSound.get()), std::vector<int>{62});
+    // At the peak the body is 8 ahead of the bat, which faces +z; the wings are held with it.
+    EXPECT_NEAR(t.dashPeak.x, 0.0f, kEps);
+    EXPECT_NEAR(t.dashPeak.y, 0.0f, kEps);
+    EXPECT_NEAR(t.dashPeak.z, 8.0f, kEps);
+    EXPECT_TRUE(t.wingsWithBody);
     EXPECT_FALSE(player->bodyAttack);
     EXPECT_EQ(player->dashT, 0.0f);
 }

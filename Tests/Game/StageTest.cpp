@@ -3,17 +3,28 @@
 
 #include <cmath>
 
+#include "Game/BodyAttackAura.h"
+#include "Game/BodyAttackParticle.h"
+#include "Game/Candy.h"
 #include "Game/CollisionGround.h"
 #include "Game/CollisionWall.h"
 #include "Game/Door.h"
 #include "Game/DrawStage.h"
 #include "Game/EffectManager.h"
+#include "Game/Enemy.h"
 #include "Game/EnemyManager.h"
+#include "Game/EnemyState/EnemyAttackState.h"
 #include "Game/Player.h"
 #include "Game/House.h"
+#include "Game/ItemCatchEffect.h"
+#include "Game/ItemTrail.h"
 #include "Game/Sky.h"
+#include "Game/SmokeEffect.h"
+#include "Game/UltraSoundWave.h"
 #include "System/Assets/ModelManager.h"
 #include "System/Assets/MzModel.h"
+#include "System/Assets/TextureManager.h"
+#include "System/Audio/MzSoundInstance.h"
 
 namespace
 {
@@ -78,6 +89,11 @@ TEST_F(GameSceneFixture, BrokenDoorFallsIn32UpdatesWithOneSoundNearTheDoor)
     EXPECT_NEAR(calls[0].call.pos.y, 0.74f, 0.02f);
     EXPECT_NEAR(calls[0].call.pos.z, 280.6f, 0.1f);
     EXPECT_NEAR(calls[1].call.pos.z, -280.6f, 0.1f);   // door 2 on the other side
+    for (const RecordedSoundCall& r : calls)
+    {
+        EXPECT_EQ(r.call.curveScale, 20.0f);
+        EXPECT_EQ(r.call.vol, 1.0f);
+    }
     for (int i = 0; i < 100; ++i)
         door.Update();
     EXPECT_EQ(calls.size(), 2u);
@@ -94,10 +110,6 @@ TEST_F(GameSceneFixture, HouseHitPointsAndCollapse)
     EXPECT_EQ(h.maxHp, 1200.0f);
     EXPECT_EQ(h.world, Matrix::CreateTranslation(0, 25, 0));
 
-    // 120 lunges of 10 reach exactly 0.
-    for (int i = 0; i < 120; ++i)
-        h.hp -= 10.0f;
-    EXPECT_EQ(h.hp, 0.0f);
     h.hp = -30.0f;
     h.Update();
     EXPECT_EQ(h.hp, 0.0f);
@@ -116,6 +128,33 @@ TEST_F(GameSceneFixture, HouseHitPointsAndCollapse)
         EXPECT_LE(h.world._43, 1.4f + 1e-5f);
     }
     EXPECT_NEAR(h.height, -1.0f, 1e-3f);
+}
+
+TEST_F(GameSceneFixture, TheLungeThatTakesTheLastHitPointsEndsTheGameInItsOwnFrame)
+{
+    GameScene& s = NewScene();
+    s.enemyManager->spawnChance = 0;
+    Enemy* ghost = new Enemy(&s, 180, 0);
+    ghost->world = Matrix::CreateRotationY(180.0f * kDegToRad) * Matrix::CreateTranslation(0, 15, 44);
+    delete ghost->state;
+    ghost->state = new EnemyAttackState(&s, ghost);
+    s.enemyManager->enemies.push_back(ghost);
+    s.house->hp = 20.0f;
+
+    std::vector<int> lunges;
+    while (!s.isOver && frame < 400)
+    {
+        const float hp = s.house->hp;
+        Step();
+        if (s.house->hp != hp)
+            lunges.push_back(frame);
+    }
+    // Lunges of 10 every 130 frames, the first on the 17th: two take the last 20 to exactly 0.
+    EXPECT_EQ(lunges, (std::vector<int>{17, 147}));
+    EXPECT_TRUE(s.isOver);
+    EXPECT_EQ(frame, 147);
+    EXPECT_EQ(s.house->hp, 0.0f);
+    EXPECT_EQ(FirstFrame(SoundOp::Play, s.gameOverSound.get()), 147);
 }
 
 TEST_F(GameSceneFixture, HouseShakeTargetComesFromTwoDrawsXFirst)
@@ -198,6 +237,82 @@ TEST_F(GameSceneFixture, StageModelsLoadOnceHoweverManyScenesAsk)
     EXPECT_EQ(s.sky->world, Matrix::CreateScale(80.0f));
     EXPECT_EQ(s.collisionWall->world, Matrix::Identity);
     EXPECT_EQ(s.collisionGround->world, Matrix::Identity);
+}
+
+TEST_F(GameSceneFixture, EveryObjectTakesItsModelsPicturesAndSoundsFromItsOwnFiles)
+{
+    GameScene& s = NewScene();
+    Enemy ghost(&s, 180, 0);
+    EnemyAttackState attack(&s, &ghost);
+    Candy candy(&s, Matrix::Identity);
+    UltraSoundWave wave(&s);
+    BodyAttackAura aura(&s);
+    BodyAttackParticle particle(&s);
+    ItemCatchEffect sparkle(Matrix::Identity, 5, 0);
+    SmokeEffect smoke(&s, 50, 0);
+    ItemTrail trail(Matrix::Identity);
+    ModelManager& models = ModelManager::GetInstance();
+    TextureManager& textures = TextureManager::GetInstance();
+    SoundManager& sounds = *SoundManager::GetInstance();
+
+    struct File { const char* owner; const void* got; const void* want; };
+    const File files[] = {
+        {"bat body", s.player->bodyModel, models.GetModel("Data/Model/Player/Bat_main/Bat_main.gltf")},
+        {"bat left wing", s.player->leftWingModel, models.GetModel("Data/Model/Player/Bat_left/Bat_left.gltf")},
+        {"bat right wing", s.player->rightWingModel, models.GetModel("Data/Model/Player/Bat_right/Bat_right.gltf")},
+        {"ghost", ghost.model, models.GetModel("Data/Model/Enemy/Ghost/Ghost.gltf")},
+        {"candy", candy.model, models.GetModel("Data/Model/Item/Candy/Candy.gltf")},
+        {"door leaf", s.door->model, models.GetModel("Data/Model/Stage/Door/Door.gltf")},
+        {"door mesh", s.door->collisionModel, models.GetModel("Data/Model/Stage/CollisionWall/CollisionDoor.gltf")},
+        {"house", s.house->model, models.GetModel("Data/Model/Stage/House/House.gltf")},
+        {"stage", s.drawStage->model, models.GetModel("Data/Model/Stage/DrawStage/DrawStage.gltf")},
+        {"sky", s.sky->model, models.GetModel("Data/Model/Sky/Sky.gltf")},
+        {"ground", s.collisionGround->model, models.GetModel("Data/Model/Stage/CollisionGround/CollisionGround.gltf")},
+        {"wall", s.collisionWall->wallModel, models.GetModel("Data/Model/Stage/CollisionWall/CollisionWall.gltf")},
+        {"ghost wall", s.collisionWall->enemyWallModel,
+         models.GetModel("Data/Model/Stage/CollisionWall/EnemyCollisionWall.gltf")},
+        {"house mesh", s.collisionWall->houseModel,
+         models.GetModel("Data/Model/Stage/CollisionWall/CollisionHouse.gltf")},
+        {"wave", wave.texture, textures.GetTexture("Data/Texture/GameScene/Attack.png")},
+        {"aura", aura.texture, textures.GetTexture("Data/Texture/GameScene/BodyAttackParticle.png")},
+        {"spark", particle.texture, textures.GetTexture("Data/Texture/GameScene/BodyAttackParticle.png")},
+        {"sparkle", sparkle.texture, textures.GetTexture("Data/Texture/GameScene/ItemCatch.png")},
+        {"smoke", smoke.texture, textures.GetTexture("Data/Texture/GameScene/Smoke.png")},
+        {"trail", trail.texture, textures.GetTexture("Data/Texture/GameScene/BodyAttackParticle.png")},
+        {"game over", s.gameOverSound.get(), sounds.GetSound("Data/Sound/gameOver.wav").get()},
+        {"clear", s.gameClearSound.get(), sounds.GetSound("Data/Sound/gameClear.wav").get()},
+        {"clock", s.clockSound.get(), sounds.GetSound("Data/Sound/clockSecond.wav").get()},
+        {"music", s.bgmSound.get(), sounds.GetSound("Data/Sound/gameBGM.wav").get()},
+        {"wave shot", s.player->ultraSound.get(), sounds.GetSound("Data/Sound/ultraSound.wav").get()},
+        {"charge", s.player->chargeSound.get(), sounds.GetSound("Data/Sound/bodyAttackChage.wav").get()},
+        {"full charge", s.player->chargeFullSound.get(), sounds.GetSound("Data/Sound/bodyAttackChageFull.wav").get()},
+        {"body attack", s.player->bodyAttackSound.get(), sounds.GetSound("Data/Sound/bodyAttack.wav").get()},
+        {"body attack hit", s.enemyManager->bodyAttackHitSound.get(),
+         sounds.GetSound("Data/Sound/bodyAttackHit.wav").get()},
+        {"ghost jump", ghost.jumpSound.get(), sounds.GetSound("Data/Sound/enemyJump.wav").get()},
+        {"ghost walk", ghost.walkSound.get(), sounds.GetSound("Data/Sound/enemyWalk.wav").get()},
+        {"ghost lunge", attack.attackSound.get(), sounds.GetSound("Data/Sound/enemyAttack.wav").get()},
+        {"candy drop", candy.itemDropSound.get(), sounds.GetSound("Data/Sound/itemDrop.wav").get()},
+        {"candy pick", candy.itemPickSound.get(), sounds.GetSound("Data/Sound/itemPick.wav").get()},
+        {"door break", s.door->breakSound.get(), sounds.GetSound("Data/Sound/doorBreak.wav").get()},
+    };
+    for (const File& f : files)
+        EXPECT_EQ(f.got, f.want) << f.owner;
+    // The kept voices play their own sounds: the clock and the music in 2D, the charge in 2D, the
+    // ghost's walk in 3D.
+    struct Voice { const char* owner; const MzSoundInstance* voice; const MzSoundEffect* sound; bool is3D; };
+    const Voice voices[] = {
+        {"clock", s.clockInstance.get(), s.clockSound.get(), false},
+        {"music", s.bgmInstance.get(), s.bgmSound.get(), false},
+        {"charge", s.player->chargeLoop.get(), s.player->chargeSound.get(), false},
+        {"ghost walk", ghost.walkLoop.get(), ghost.walkSound.get(), true},
+    };
+    for (const Voice& v : voices)
+    {
+        ASSERT_NE(v.voice, nullptr) << v.owner;
+        EXPECT_EQ(v.voice->SrcData.get(), v.sound) << v.owner;
+        EXPECT_EQ(v.voice->Is3D, v.is3D) << v.owner;
+    }
 }
 
 TEST_F(GameSceneFixture, BrokenDoorStopsBlockingFromTheFrameItBreaks)

@@ -12,14 +12,18 @@
 #include <memory>
 #include <string>
 
-// One request to the sound manager, as its call observer sees it (before it runs).
+// One request to the sound manager, as its call observer sees it (before it runs), with every
+// parameter the caller passed; a parameter the operation does not take stays at its value here.
 enum class SoundOp { Play, Play3D, PlayLoop, Play3DIfIdle, Stop, FadeInBGM, FadeOutBGM };
 struct SoundCall
 {
     SoundOp op;
-    const MzSoundEffect* effect;   // Play and Play3D
-    const MzSoundInstance* inst;   // the voice operations
-    Vector3 pos;                   // Play3D and Play3DIfIdle
+    const MzSoundEffect* effect = nullptr;   // Play and Play3D
+    const MzSoundInstance* inst = nullptr;   // the voice operations
+    Vector3 pos;                             // Play3D and Play3DIfIdle
+    float curveScale = 0.0f;                 // Play3D and Play3DIfIdle
+    float vol = 0.0f;                        // the play operations; the fades: the volume before the step
+    bool loop = false;                       // Play3DIfIdle
 };
 
 class SoundManager
