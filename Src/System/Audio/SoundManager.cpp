@@ -4,11 +4,11 @@ namespace {
 
 constexpr float kFadeStep = 0.05f;
 
-void Report(SoundManager& manager, SoundOp op, const MzSoundEffect* effect, const MzSoundInstance* inst,
+void Report(SoundManager& manager, SoundOp op, const MzSoundEffect* effect, const MzSoundInstance* inst, float vol,
             Vector3 pos = Vector3())
 {
     if (manager.callObserver)
-        manager.callObserver(SoundCall{op, effect, inst, pos});
+        manager.callObserver(SoundCall{op, effect, inst, pos, vol});
 }
 
 } // namespace
@@ -32,7 +32,7 @@ std::shared_ptr<MzSoundEffect> SoundManager::GetSound(std::string path)
 
 void SoundManager::Play(const std::shared_ptr<MzSoundEffect>& effect, const float& vol)
 {
-    Report(*this, SoundOp::Play, effect.get(), nullptr);
+    Report(*this, SoundOp::Play, effect.get(), nullptr, vol);
     if (!effect)
         return;
     std::shared_ptr<MzSoundInstance> inst = effect->CreateInstance(false);
@@ -45,7 +45,7 @@ void SoundManager::Play(const std::shared_ptr<MzSoundEffect>& effect, const floa
 void SoundManager::Play3D(const std::shared_ptr<MzSoundEffect>& effect, Vector3 pos, const float& curveScale,
                           const float& vol)
 {
-    Report(*this, SoundOp::Play3D, effect.get(), nullptr, pos);
+    Report(*this, SoundOp::Play3D, effect.get(), nullptr, vol, pos);
     if (!effect)
         return;
     std::shared_ptr<MzSoundInstance> inst = effect->CreateInstance(true);
@@ -58,7 +58,7 @@ void SoundManager::Play3D(const std::shared_ptr<MzSoundEffect>& effect, Vector3 
 
 void SoundManager::PlayLoop(const std::shared_ptr<MzSoundInstance>& inst, const float& vol)
 {
-    Report(*this, SoundOp::PlayLoop, nullptr, inst.get());
+    Report(*this, SoundOp::PlayLoop, nullptr, inst.get(), vol);
     if (!inst || inst->IsPlaying())
         return;
     inst->SetVolume(vol);
@@ -68,7 +68,7 @@ void SoundManager::PlayLoop(const std::shared_ptr<MzSoundInstance>& inst, const 
 void SoundManager::Play3DIfIdle(const std::shared_ptr<MzSoundInstance>& inst, Vector3 pos, bool loop,
                                 const float& curveScale, const float& vol)
 {
-    Report(*this, SoundOp::Play3DIfIdle, nullptr, inst.get(), pos);
+    Report(*this, SoundOp::Play3DIfIdle, nullptr, inst.get(), vol, pos);
     if (!inst || inst->IsPlaying())
         return;
     inst->SetVolume(vol);
@@ -78,7 +78,7 @@ void SoundManager::Play3DIfIdle(const std::shared_ptr<MzSoundInstance>& inst, Ve
 
 void SoundManager::Stop(const std::shared_ptr<MzSoundInstance>& inst)
 {
-    Report(*this, SoundOp::Stop, nullptr, inst.get());
+    Report(*this, SoundOp::Stop, nullptr, inst.get(), 0.0f);
     if (!inst || !inst->IsPlaying())
         return;
     inst->Instance->Stop(true);
@@ -86,7 +86,7 @@ void SoundManager::Stop(const std::shared_ptr<MzSoundInstance>& inst)
 
 void SoundManager::FadeInBGM(const std::shared_ptr<MzSoundInstance>& inst, float& vol)
 {
-    Report(*this, SoundOp::FadeInBGM, nullptr, inst.get());
+    Report(*this, SoundOp::FadeInBGM, nullptr, inst.get(), vol);
     if (inst && !inst->IsPlaying())
     {
         inst->SetVolume(vol);
@@ -101,7 +101,7 @@ void SoundManager::FadeInBGM(const std::shared_ptr<MzSoundInstance>& inst, float
 
 void SoundManager::FadeOutBGM(const std::shared_ptr<MzSoundInstance>& inst, float& vol)
 {
-    Report(*this, SoundOp::FadeOutBGM, nullptr, inst.get());
+    Report(*this, SoundOp::FadeOutBGM, nullptr, inst.get(), vol);
     vol -= kFadeStep;
     if (vol < 0.0f)
         vol = 0.0f;

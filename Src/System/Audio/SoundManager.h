@@ -20,6 +20,7 @@ struct SoundCall
     const MzSoundEffect* effect;   // Play and Play3D
     const MzSoundInstance* inst;   // the voice operations
     Vector3 pos;                   // Play3D and Play3DIfIdle
+    float vol;                     // the volume asked for; for the fades the caller's volume before the step
 };
 
 class SoundManager

@@ -204,14 +204,22 @@ TEST_F(AudioFixture, OneShotsOverlapAsVoicesOfTheirOwn)
     const std::uint64_t start = Passes();
     Sounds().Play(effect, vol);
     Sounds().Play(effect, vol);
-    Sounds().Play3D(effect, Vector3(2.0f, 0.0f, 0.0f), 1.0f, vol);
+    Sounds().Play3D(effect, Vector3(2.0f, 0.0f, 0.0f), 3.0f, vol);
     ASSERT_EQ(Manager().PlayList.size(), 3u);
+    int voices3D = 0;
     for (const auto& entry : Manager().PlayList)
     {
         ExpectPlayingWhileShorter(*entry.second, start, 300);
         EXPECT_EQ(entry.second->Instance->GetVolume(), vol);
         EXPECT_EQ(entry.second.use_count(), 1);   // the list alone holds them
+        if (entry.second->Is3D)
+        {
+            ++voices3D;
+            EXPECT_EQ(entry.second->Emitter.Position, Vector3(2.0f, 0.0f, 0.0f));
+            EXPECT_EQ(entry.second->Emitter.CurveDistanceScaler, 3.0f);
+        }
     }
+    EXPECT_EQ(voices3D, 1);
     ASSERT_TRUE(WaitFor(
         [&] {
             Manager().Update();
