@@ -363,6 +363,8 @@ TEST_F(GameUITest, ShakeTakesTwoRandomNumbersAndDecays)
     EXPECT_EQ(ui->shakeY, 6.0f);
     EXPECT_EQ(ui->hpGageMat._41, -537.0f);
     EXPECT_EQ(ui->hpGageMat._42, 286.0f);
+    EXPECT_EQ(ui->hpGageFrameMat._41, -407.0f);
+    EXPECT_EQ(ui->hpGageFrameMat._42, 286.0f);
     for (int i = 0; i < 10; ++i)
         ui->Update();
     EXPECT_EQ(ui->shakeX, 0.0f);

@@ -253,8 +253,8 @@ TEST_F(FrontEndTest, TitleAndResultPicturesAreTheirFilesAtTheirPlacesWithTheirAl
     ASSERT_TRUE(MakeMarkerPicture(marker));
     for (const Case& c : cases)
     {
-        for (float* alpha : {&title.titleAlpha, &title.clickAlpha, &title.fadeAlpha, &result.clickAlpha, &result.fadeAlpha})
-            *alpha = 0.0f;
+        title.titleAlpha = title.clickAlpha = title.fadeAlpha = 0.0f;
+        result.clickAlpha = result.fadeAlpha = 0.0f;
         if (c.alpha)
             *c.alpha = 1.0f;
         *c.picture = &marker;
@@ -274,4 +274,20 @@ TEST_F(FrontEndTest, TitleAndResultPicturesAreTheirFilesAtTheirPlacesWithTheirAl
     EXPECT_LE(count.bottom, 366 + 140);
     EXPECT_GE(count.right - count.left, 42) << "most of the glyph's width";
     EXPECT_GE(count.bottom - count.top, 70) << "most of the glyph's height";
+}
+
+TEST_F(FrontEndTest, BlackOverlayIsDrawnOverEverythingElse)
+{
+    // Every picture fully shown and the overlay fully black: nothing else shows.
+    TitleScene title;
+    title.titleAlpha = title.clickAlpha = title.fadeAlpha = 1.0f;
+    ResultScene result;
+    result.clickAlpha = result.fadeAlpha = 1.0f;
+    struct Case { const char* name; Scene* scene; };
+    for (const Case& c : {Case{"title_under_black", &title}, Case{"result_under_black", &result}})
+    {
+        const PixelBox box =
+            DrawnBox(c.name, [&c] { c.scene->Draw(); }, [](const uint8_t* p) { return p[0] || p[1] || p[2]; });
+        EXPECT_TRUE(box.Empty()) << c.name << ": something shows at (" << box.left << ", " << box.top << ")";
+    }
 }
