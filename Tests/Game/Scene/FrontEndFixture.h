@@ -117,6 +117,19 @@ protected:
         EXPECT_EQ(box.bottom, 367 - static_cast<int>(y)) << name;
     }
 
+    // A one-digit number drawn by its top-right corner at pixel (right, top), its glyph cell width x
+    // height pixels: the digit's pixels lie inside the cell and fill most of it.
+    static void ExpectOneDigitAt(const PixelBox& box, int right, int top, int width, int height, const char* name)
+    {
+        ASSERT_FALSE(box.Empty()) << name;
+        EXPECT_LE(box.right, right - 1) << name;
+        EXPECT_GE(box.left, right - width) << name;
+        EXPECT_GE(box.top, top) << name;
+        EXPECT_LE(box.bottom, top + height) << name;
+        EXPECT_GE(box.right - box.left, width / 2) << name << ": most of the glyph's width";
+        EXPECT_GE(box.bottom - box.top, height / 2) << name << ": most of the glyph's height";
+    }
+
     static Scene* Pending()
     {
         SceneSwitcher& switcher = SceneManager::GetInstance().switcher;

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "Game/CandyManager.h"
 #include "Game/Door.h"
@@ -41,6 +43,27 @@ protected:
     {
         scene.reset();
         FrontEndTest::TearDown();
+    }
+    // One HUD sprite pass (Draw, then DrawArrow) into a cleared back buffer, saved as name.
+    PixelBox DrawHud(const std::string& name, const std::function<bool(const uint8_t* rgba)>& match)
+    {
+        return DrawnBox(name,
+                        [this] {
+                            MzSpriteShader& sprite = MzShaderManager::GetInstance().SpriteShader;
+                            sprite.Begin(false, true);
+                            ui->Draw();
+                            ui->DrawArrow();
+                            sprite.End();
+                        },
+                        match);
+    }
+    // The arrow shown at full alpha toward door 0 straight behind the player: at (0, -320).
+    void ShowArrowBehind()
+    {
+        scene->player->world = Matrix::CreateTranslation(0.0f, 20.0f, 250.0f);
+        ui->AlertDoor(0);
+        ui->UpdateArrow();
+        ui->arrowAlpha = 1.0f;
     }
     // Runs the opening fade until the overlay is clear (the 51st update starts the music).
     void Open()
@@ -228,22 +251,8 @@ TEST_F(GameUITest, EachPictureIsItsFileDrawnAtItsOwnSizeAtItsPlaceWithItsAlpha)
         scene->isClear = name == "game_clear";
         ui->arrowShown = false;
         if (name == "door_arrow")
-        {
-            scene->player->world = Matrix::CreateTranslation(0.0f, 20.0f, 250.0f);
-            ui->AlertDoor(0);
-            ui->UpdateArrow();
-            ui->arrowAlpha = 1.0f;
-        }
-        const PixelBox box = DrawnBox("hud_" + name,
-                                      [this] {
-                                          MzSpriteShader& sprite = MzShaderManager::GetInstance().SpriteShader;
-                                          sprite.Begin(false, true);
-                                          ui->Draw();
-                                          ui->DrawArrow();
-                                          sprite.End();
-                                      },
-                                      IsMagenta);
-        ExpectMarkerAt(box, c.x, c.y, name);
+            ShowArrowBehind();
+        ExpectMarkerAt(DrawHud("hud_" + name, IsMagenta), c.x, c.y, name);
         ui->*c.picture = nullptr;
     }
 }
@@ -251,24 +260,13 @@ TEST_F(GameUITest, EachPictureIsItsFileDrawnAtItsOwnSizeAtItsPlaceWithItsAlpha)
 TEST_F(GameUITest, OverlayCoversEveryPictureButTheArrow)
 {
     // Everything drawn and shown, the overlay fully black: only the arrow, drawn after it, shows.
-    scene->player->world = Matrix::CreateTranslation(0.0f, 20.0f, 250.0f);
-    ui->AlertDoor(0);
-    ui->UpdateArrow();
-    ui->arrowAlpha = 1.0f;
+    ShowArrowBehind();
     scene->isOver = true;
     ui->endAlpha = 1.0f;
     ui->fadeAlpha = 1.0f;
     const float w = static_cast<float>(ui->arrowTex->Desc.Width);
     const float h = static_cast<float>(ui->arrowTex->Desc.Height);
-    const PixelBox box = DrawnBox("hud_under_black",
-                                  [this] {
-                                      MzSpriteShader& sprite = MzShaderManager::GetInstance().SpriteShader;
-                                      sprite.Begin(false, true);
-                                      ui->Draw();
-                                      ui->DrawArrow();
-                                      sprite.End();
-                                  },
-                                  [](const uint8_t* p) { return p[0] || p[1] || p[2]; });
+    const PixelBox box = DrawHud("hud_under_black", [](const uint8_t* p) { return p[0] || p[1] || p[2]; });
     ASSERT_FALSE(box.Empty()) << "the arrow shows over the overlay";
     // Within the arrow's own rectangle, centred on (640, 680).
     EXPECT_GE(box.left, static_cast<int>(640.0f - w / 2.0f));
@@ -285,21 +283,7 @@ TEST_F(GameUITest, CandyCountStandsRightAlignedUnderTheTopRightCorner)
                           &ui->secondHandTex, &ui->blackTex})
         *p = nullptr;
     CandyManager::GetInstance()->collectedCount = 0;
-    const PixelBox box = DrawnBox("hud_candy_count",
-                                  [this] {
-                                      MzSpriteShader& sprite = MzShaderManager::GetInstance().SpriteShader;
-                                      sprite.Begin(false, true);
-                                      ui->Draw();
-                                      sprite.End();
-                                  },
-                                  IsNotBlue);
-    ASSERT_FALSE(box.Empty());
-    EXPECT_LE(box.right, 1239);
-    EXPECT_GE(box.left, 1240 - 34);
-    EXPECT_GE(box.top, 32);
-    EXPECT_LE(box.bottom, 32 + 56);
-    EXPECT_GE(box.right - box.left, 16) << "most of the glyph's width";
-    EXPECT_GE(box.bottom - box.top, 28) << "most of the glyph's height";
+    ExpectOneDigitAt(DrawHud("hud_candy_count", IsNotBlue), 1240, 32, 34, 56, "HUD count");
 }
 
 TEST_F(GameUITest, DoorArrowSitsOnItsCircleTowardTheDoorAndBlinks)
@@ -373,7 +357,14 @@ TEST_F(GameUITest, ShakeTakesTwoRandomNumbersAndDecays)
 
 TEST_F(GameUITest, SecondHandTurnsOnceIn7200FramesAndStopsAfterTheEnd)
 {
-    for (int i = 0; i < 7200; ++i)
+    // A quarter of the game: turned a quarter clockwise about its own pivot, which stays put.
+    for (int i = 0; i < 1800; ++i)
+        ui->Update();
+    const float quarter[4][4] = {{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 290, 0, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(ui->secondHandMat.m[r][c], quarter[r][c], 1e-3f) << r << "," << c;
+    for (int i = 1800; i < 7200; ++i)
         ui->Update();
     const Matrix start = Matrix::CreateTranslation(0.0f, 290.0f, 0.0f);
     for (int r = 0; r < 4; ++r)

@@ -266,14 +266,8 @@ TEST_F(FrontEndTest, TitleAndResultPicturesAreTheirFilesAtTheirPlacesWithTheirAl
     // The result's candy count alone: right edge at x 140 (pixel 780), top at y -6 (pixel 366), one
     // glyph 42 x 70 scaled by 2.
     CandyManager::GetInstance()->collectedCount = 0;
-    const PixelBox count = DrawnBox("result_candy_count", [&result] { result.Draw(); }, IsNotBlue);
-    ASSERT_FALSE(count.Empty());
-    EXPECT_LE(count.right, 779);
-    EXPECT_GE(count.left, 780 - 84);
-    EXPECT_GE(count.top, 366);
-    EXPECT_LE(count.bottom, 366 + 140);
-    EXPECT_GE(count.right - count.left, 42) << "most of the glyph's width";
-    EXPECT_GE(count.bottom - count.top, 70) << "most of the glyph's height";
+    ExpectOneDigitAt(DrawnBox("result_candy_count", [&result] { result.Draw(); }, IsNotBlue), 780, 366, 84, 140,
+                     "result count");
 }
 
 TEST_F(FrontEndTest, BlackOverlayIsDrawnOverEverythingElse)

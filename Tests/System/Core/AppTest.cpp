@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Support/TestD3D.h"
+#include "System/Audio/MzAudioManager.h"
 #include "System/Core/App.h"
 #include "System/Core/MzDirect3D.h"
 #include "System/Core/SceneManager.h"
@@ -251,6 +252,8 @@ TEST_F(AppTest, RunsFramesUntilEscapeThenShutsDown)
         EXPECT_EQ(App::GetInstance().window.WndHandle, nullptr);
         EXPECT_EQ(MzDirect3D::GetInstance().GetDev(), nullptr);
         EXPECT_EQ(MzDirect3D::GetInstance().SwapChain, nullptr);
+        EXPECT_EQ(MzShaderManager::GetInstance().SpriteShader.VS, nullptr);
+        EXPECT_FALSE(MzAudioManager::GetInstance().Engine);
         ASSERT_NE(g_run.swapChain, nullptr);
         BOOL after = TRUE;
         g_run.swapChain->GetFullscreenState(&after, nullptr);

@@ -49,6 +49,8 @@ public:
     void Apply3D(const X3DListener& listener, const X3DEmitter& emitter, bool rhcoords = true);
 
     bool Is3D() const;
+    // True while the voice plays its data in an endless loop.
+    bool IsLooping() const { return playing && looped; }
     // The SoundEffectInstance_* flags the voice was made with.
     unsigned GetFlags() const { return flags; }
     bool HasVoice() const { return voice != nullptr; }
