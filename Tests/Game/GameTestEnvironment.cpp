@@ -19,6 +19,10 @@ public:
         MzShaderManager::GetInstance().Init();
         MzAudioManager::GetInstance().Init();
     }
+
+    // The audio engine and its mixing thread stop before main returns; the Direct3D side is
+    // released by the test support's end step.
+    void TearDown() override { MzAudioManager::GetInstance().Release(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const g_environment =

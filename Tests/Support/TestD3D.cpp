@@ -5,9 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include "System/Assets/ModelManager.h"
+#include "System/Assets/MzModel.h"
 #include "System/Assets/MzTexture.h"
+#include "System/Assets/TextureManager.h"
 #include "System/Core/MzDirect3D.h"
 #include "System/Core/MzWindow.h"
+#include "System/Core/SceneManager.h"
+#include "System/Shader/MzShaderManager.h"
 #include "Support/TestExit.h"
 
 namespace TestD3D
@@ -18,30 +23,53 @@ namespace
 MzWindow g_window;
 int g_windowCount = 0;
 
-// The device of the shared Direct3D object, held from the end of the tests to the end of the program.
-ID3D11Device* g_heldDevice = nullptr;
-
-void HoldDevice()
+// At the end of the program, everything the tests and the program-wide objects made on the shared
+// device is released, newest owner first as the game does: scenes left in the switcher, the shaders,
+// the cached textures and models, then the Direct3D object and the test window. The device itself
+// must then be gone: a test that leaked a Direct3D object fails every run with exit code 3 instead
+// of leaving Wine's rendering thread alive while the graphics libraries are torn down.
+int ReleaseGraphics()
 {
-    g_heldDevice = MzDirect3D::GetInstance().GetDev();
-    if (g_heldDevice)
-        g_heldDevice->AddRef();
-}
+    ID3D11Device* device = MzDirect3D::GetInstance().GetDev();
+    if (device)
+        device->AddRef();
 
-// A device still alive when the program ends keeps its rendering thread, which is then torn down
-// while the graphics libraries unload: under Wine that crashes the exit now and then, after every
-// test has passed. Once the program's own objects are gone the device must be gone too, so a test
-// that leaks a Direct3D object fails every run instead of now and then.
-int DeviceReleased()
-{
-    if (!g_heldDevice)
+    SceneSwitcher& switcher = SceneManager::GetInstance().switcher;
+    Scene* pending = (switcher.nextScene != switcher.nowScene) ? switcher.nextScene : nullptr;
+    delete switcher.nowScene;
+    delete pending;
+    switcher.nowScene = switcher.nextScene = nullptr;
+
+    MzShaderManager::GetInstance().Release();
+    TextureManager& textures = TextureManager::GetInstance();
+    for (auto& entry : textures.textures)
+    {
+        if (entry.second)
+            entry.second->Release();
+        delete entry.second;
+    }
+    textures.textures.clear();
+    textures.numberTex = nullptr;
+    ModelManager& models = ModelManager::GetInstance();
+    for (auto& entry : models.models)
+    {
+        if (entry.second)
+            entry.second->Clear();
+        delete entry.second;
+    }
+    models.models.clear();
+
+    MzDirect3D::GetInstance().Release();
+    g_window.Release();
+
+    if (!device)
         return 0;
-    const ULONG left = g_heldDevice->Release();
-    g_heldDevice = nullptr;
+    const ULONG left = device->Release();
     if (left == 0)
         return 0;
-    std::fprintf(stderr, "TestD3D: the Direct3D device is still referenced at program end (%lu left): "
-                         "a test leaked a Direct3D object\n", static_cast<unsigned long>(left));
+    std::fprintf(stderr, "TestD3D: the Direct3D device is still referenced after every object of the "
+                         "program was released (%lu left): a test leaked a Direct3D object\n",
+                 static_cast<unsigned long>(left));
     return 3;
 }
 
@@ -57,10 +85,7 @@ bool Ensure()
     MzDirect3D& d3d = MzDirect3D::GetInstance();
     if (d3d.GetDev() && d3d.BackBuffer)
         return true;
-    TestExit::Check check;
-    check.afterTests = HoldDevice;
-    check.atEnd = DeviceReleased;
-    TestExit::Install(check);
+    TestExit::AtEnd(ReleaseGraphics);
     if (!g_window.WndHandle || !IsWindow(g_window.WndHandle))
     {
         // A class name is registered once per process: every new test window gets its own.

@@ -1,19 +1,16 @@
-// A check run when a test program ends, after main has returned and every static object of the
-// program has been destroyed. The test support library installs one when it brings Direct3D up.
+// Steps run when a test program ends: after the last test, before main returns and before COM is
+// uninitialised. The test support libraries register the release of what they brought up (the
+// Direct3D objects, the window), so that nothing of the graphics or audio libraries is still alive
+// when the C runtime starts to tear the program down.
 #pragma once
 
 namespace TestExit
 {
 
-struct Check
-{
-    // Called once all tests have run, while the program's objects still exist.
-    void (*afterTests)() = nullptr;
-    // Called at the very end; a non-zero result ends the program with that exit code.
-    int (*atEnd)() = nullptr;
-};
+// A step returns 0, or the exit code the program must end with (a leak it found).
+using Step = int (*)();
 
-// Replaces the check (one per program).
-void Install(const Check& check);
+// Registers a step; steps run newest first, each once however often it was registered.
+void AtEnd(Step step);
 
 } // namespace TestExit

@@ -1,49 +1,48 @@
 // Test entry point: the same process set-up as the game's entry (a multithreaded COM apartment
 // for WIC and the audio engine, the C locale "japanese"), then every registered test, then the
-// end-of-program check the test support library may have installed.
+// end steps the test support libraries registered (releasing what they brought up), then COM is
+// uninitialised and main returns.
 #include <gtest/gtest.h>
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <clocale>
-#include <cstdio>
-#include <cstdlib>
+#include <vector>
 
 #include "Support/TestExit.h"
 
 namespace
 {
-TestExit::Check g_check;
-
-void RunEndCheck()
+std::vector<TestExit::Step>& Steps()
 {
-    if (!g_check.atEnd)
-        return;
-    const int code = g_check.atEnd();
-    if (code != 0)
-    {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(code);
-    }
+    static std::vector<TestExit::Step> steps;
+    return steps;
 }
 } // namespace
 
-void TestExit::Install(const Check& check)
+void TestExit::AtEnd(Step step)
 {
-    g_check = check;
+    auto& steps = Steps();
+    if (step && std::find(steps.begin(), steps.end(), step) == steps.end())
+        steps.push_back(step);
 }
 
 int main(int argc, char** argv)
 {
-    // Registered before any function-local static exists, so it runs after all their destructors.
-    std::atexit(RunEndCheck);
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     setlocale(LC_ALL, "japanese");
     ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    if (g_check.afterTests)
-        g_check.afterTests();
+    int result = RUN_ALL_TESTS();
+    auto& steps = Steps();
+    while (!steps.empty())
+    {
+        const TestExit::Step step = steps.back();
+        steps.pop_back();
+        const int code = step();
+        if (code != 0 && result == 0)
+            result = code;
+    }
     CoUninitialize();
     return result;
 }

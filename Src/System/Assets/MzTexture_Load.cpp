@@ -13,24 +13,11 @@
 #include "System/Image/TgaReader.h"
 #include "System/Image/WicReader.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 
 namespace {
-
-// The biggest 2D texture a feature-level 11 device can make. Anything larger could never become a
-// texture, so the loader refuses it as soon as a reader has read the size, before any pixels are
-// allocated or decoded: a small file claiming a giant image costs nothing.
-constexpr size_t kMaxTextureSide = D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION;
-constexpr size_t kMaxTextureItems = D3D11_REQ_TEXTURE2D_ARRAY_AXIS_DIMENSION;
-
-bool FitsTexture2D(const ImageInfo& info)
-{
-    return info.Width <= kMaxTextureSide && info.Height <= kMaxTextureSide && info.ArraySize <= kMaxTextureItems &&
-           info.Depth <= kMaxTextureItems;
-}
 
 // DDS files go to the DDS reader, which keeps their mip chains, arrays, cube faces and compressed
 // formats; the platform's DDS decoder would hand the levels over as frames of one 2D image.
@@ -45,52 +32,13 @@ bool StartsWithDdsMagic(const wchar_t* file)
     return ok && read == sizeof(magic) && std::memcmp(magic, "DDS ", 4) == 0;
 }
 
-// The first `size` bytes of the file (fewer when it is shorter).
-std::string ReadHead(const wchar_t* file, DWORD size)
-{
-    HANDLE handle = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return std::string();
-    std::string head(size, '\0');
-    DWORD read = 0;
-    if (!ReadFile(handle, head.data(), size, &read, nullptr)) read = 0;
-    CloseHandle(handle);
-    head.resize(read);
-    return head;
-}
-
-// The TGA and Radiance readers take no size gate, so the loader looks at the sizes their headers
-// state itself and refuses a claim no texture could hold before they allocate for it. Anything it
-// cannot read plainly is left to the readers.
-bool ClaimsTooLargeForTexture(const wchar_t* file)
-{
-    const std::string head = ReadHead(file, 4096);
-    if (head.size() >= 18) {
-        const auto byte = [&head](size_t i) { return static_cast<uint8_t>(head[i]); };
-        const uint8_t type = byte(2);
-        const bool tgaType = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
-        const size_t width = byte(12) | (byte(13) << 8);
-        const size_t height = byte(14) | (byte(15) << 8);
-        if (tgaType && byte(1) <= 1 && (width > kMaxTextureSide || height > kMaxTextureSide)) return true;
-    }
-    if (head.rfind("#?", 0) == 0) {
-        const size_t blank = head.find("\n\n");
-        if (blank != std::string::npos) {
-            char axis1[3] = {}, axis2[3] = {};
-            unsigned long long n1 = 0, n2 = 0;
-            if (std::sscanf(head.c_str() + blank + 2, "%2s %llu %2s %llu", axis1, &n1, axis2, &n2) == 4 &&
-                (n1 > kMaxTextureSide || n2 > kMaxTextureSide))
-                return true;
-        }
-    }
-    return false;
-}
-
 HRESULT ReadAnyImage(const wchar_t* file, ImageInfo& info, ImageSet& image)
 {
-    // Once a reader has understood the file and found it too large, no other reader gets a turn.
+    // Every reader refuses an image no texture could hold before allocating for it. Once a reader
+    // has understood the file and found it too large, no other reader gets a turn.
     bool tooLarge = false;
     const ImageSizeGate gate = [&tooLarge](const ImageInfo& described) {
-        if (FitsTexture2D(described)) return true;
+        if (FitsOneTexture(described)) return true;
         tooLarge = true;
         return false;
     };
@@ -102,10 +50,9 @@ HRESULT ReadAnyImage(const wchar_t* file, ImageInfo& info, ImageSet& image)
     }
     hr = LoadImageFromDdsFile(file, DdsLoadFlags::None, &info, image, gate);
     if (SUCCEEDED(hr) || tooLarge) return hr;
-    if (ClaimsTooLargeForTexture(file)) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
-    hr = LoadImageFromTgaFile(file, &info, image);
-    if (SUCCEEDED(hr)) return hr;
-    return LoadImageFromHdrFile(file, &info, image);
+    hr = LoadImageFromTgaFile(file, &info, image, gate);
+    if (SUCCEEDED(hr) || tooLarge) return hr;
+    return LoadImageFromHdrFile(file, &info, image, gate);
 }
 
 } // namespace

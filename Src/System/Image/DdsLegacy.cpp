@@ -233,8 +233,9 @@ HRESULT CopyDdsPixels(const uint8_t* source, size_t sourceSize, const ImageInfo&
     size_t index = 0;
     if (!is3D) {
         for (size_t item = 0; item < info.ArraySize; ++item) {
-            // Each item starts from its own top level, so a small item never takes another's data.
-            size_t remembered = index;
+            // Every item starts from the image's first surface: an item whose top level is under
+            // 4×4 has no full-size surface of its own, and takes its tails from there.
+            size_t remembered = 0;
             for (size_t level = 0; level < info.MipLevels; ++level, ++index) {
                 if (index >= count) return E_FAIL;
                 if (fullSize(targets[index])) remembered = index;

@@ -349,8 +349,6 @@ HRESULT LoadImageFromDdsFile(const wchar_t* file, DdsLoadFlags flags, ImageInfo*
     HRESULT hr = DecodeHeader(headerBytes, bytesRead, flags, description, conv, dx10);
     if (FAILED(hr)) return hr;
 
-    if (gate && !gate(description)) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
-
     uint64_t offset = kHeaderDx10Bytes;
     if (!dx10) {
         offset = kHeaderBytes;
@@ -377,25 +375,26 @@ HRESULT LoadImageFromDdsFile(const wchar_t* file, DdsLoadFlags flags, ImageInfo*
     if (HasFlag(flags, DdsLoadFlags::LegacyDword)) sourceFlags |= PitchFlags::Align4;
     if (HasFlag(flags, DdsLoadFlags::TruncatedBlocks)) sourceFlags |= PitchFlags::TruncatedBlocks;
 
-    // A file too short for the surfaces its header describes is refused before the image is
-    // allocated, and so is one whose own layout cannot even be measured in 32 bits (padded or
-    // narrow source rows can overflow where the image's rows do not). Descriptions that
-    // ImageSet::Init refuses go on to it and fail there, with its result and without allocating.
-    if (SUCCEEDED(ValidateImageInfo(description, nullptr))) {
-        size_t surfaces = 0;
-        size_t needed = 0;
-        const PitchFlags fileFlags = converting ? DdsSourcePitchFlags(conv, sourceFlags) : PitchFlags::None;
-        if (!CountSurfacesAndBytes(description, fileFlags, surfaces, needed))
-            return HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
-        if (needed > remaining) return HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
-        // Truncated block pitches measure a level less than 4 pixels high as one byte however wide
-        // it is, so the file's size alone does not bound the image. The widest honest conversion
-        // (truncated 16-byte block tails) is 16 bytes per file byte; anything beyond it is a lie.
-        size_t imageBytes = 0;
-        if (converting && CountSurfacesAndBytes(description, PitchFlags::None, surfaces, imageBytes) &&
-            imageBytes / kMaxConversionGrowth > remaining + kConversionSlack / kMaxConversionGrowth)
-            return HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
-    }
+    // Before the image is allocated: what ImageSet::Init refuses, with its result; a file whose
+    // own layout cannot even be measured in 32 bits (padded or narrow source rows can overflow
+    // where the image's rows do not); a file too short for the surfaces its header describes; then
+    // the size gate.
+    hr = CheckImageLayout(description);
+    if (FAILED(hr)) return hr;
+    size_t surfaces = 0;
+    size_t needed = 0;
+    const PitchFlags fileFlags = converting ? DdsSourcePitchFlags(conv, sourceFlags) : PitchFlags::None;
+    if (!CountSurfacesAndBytes(description, fileFlags, surfaces, needed))
+        return HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
+    if (needed > remaining) return HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
+    // Truncated block pitches measure a level less than 4 pixels high as one byte however wide it
+    // is, so the file's size alone does not bound the image. The widest honest conversion
+    // (truncated 16-byte block tails) is 16 bytes per file byte; anything beyond it is a lie.
+    size_t imageBytes = 0;
+    if (converting && CountSurfacesAndBytes(description, PitchFlags::None, surfaces, imageBytes) &&
+        imageBytes / kMaxConversionGrowth > remaining + kConversionSlack / kMaxConversionGrowth)
+        return HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
+    if (!PassesSizeGate(gate, description)) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
 
     hr = image.Init(description, PitchFlags::None);
     if (FAILED(hr)) return hr;

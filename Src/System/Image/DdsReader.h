@@ -70,9 +70,10 @@ DXGI_FORMAT DdsPixelFormatToDxgi(const DDS_HEADER& header, const DDS_PIXELFORMAT
                                  DdsConvFlags& conv);
 
 // `info` may be null and is written only on success; `image` is empty after a failure (a null
-// `file` leaves it untouched). With a `gate`, it is asked once the header is decoded and a false
-// answer refuses the file with HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED) before anything is read
-// further.
+// `file` leaves it untouched). The size gate (FitsOneTexture when none is given) is asked once the
+// header, the image's layout and the file's length have passed their checks, before the image is
+// allocated or any pixel read; a false answer refuses the file with
+// HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED).
 HRESULT LoadImageFromDdsFile(const wchar_t* file, DdsLoadFlags flags, ImageInfo* info, ImageSet& image);
 HRESULT LoadImageFromDdsFile(const wchar_t* file, DdsLoadFlags flags, ImageInfo* info, ImageSet& image,
                              const ImageSizeGate& gate);

@@ -256,7 +256,8 @@ HRESULT ParseHdrHeader(const uint8_t* data, size_t size, ImageInfo& info, size_t
     return S_OK;
 }
 
-HRESULT LoadImageFromHdrMemory(const uint8_t* data, size_t size, ImageInfo* info, ImageSet& image)
+HRESULT LoadImageFromHdrMemory(const uint8_t* data, size_t size, ImageInfo* info, ImageSet& image,
+                               const ImageSizeGate& gate)
 {
     if (data == nullptr || size == 0) return E_INVALIDARG;
     image.Release();
@@ -268,9 +269,13 @@ HRESULT LoadImageFromHdrMemory(const uint8_t* data, size_t size, ImageInfo* info
     if (FAILED(hr)) return hr;
     if (offset >= size) return E_FAIL;
 
-    // Scanlines too short for the image they describe are refused before the block exists.
+    // Before the block exists: an image beyond 32 bits with the image set's result, scanlines too
+    // short for the image they describe, then the size gate.
+    hr = CheckImageLayout(local);
+    if (FAILED(hr)) return hr;
     const uint64_t minBytes = MinRowBytes(local.Width) * static_cast<uint64_t>(local.Height);
     if (static_cast<uint64_t>(size - offset) < minBytes) return E_FAIL;
+    if (!PassesSizeGate(gate, local)) return kNotSupported;
 
     hr = image.Init2D(DXGI_FORMAT_R32G32B32A32_FLOAT, local.Width, local.Height, 1, 1, PitchFlags::None);
     if (FAILED(hr)) return hr;

@@ -29,6 +29,11 @@ size_t FindLineEnd(const char* text, size_t count);
 HRESULT ParseHdrHeader(const uint8_t* data, size_t size, ImageInfo& info, size_t& scanlineOffset,
                        float& exposure);
 
-// `info` is written only on success; `image` is empty after a failure.
-HRESULT LoadImageFromHdrMemory(const uint8_t* data, size_t size, ImageInfo* info, ImageSet& image);
-HRESULT LoadImageFromHdrFile(const wchar_t* file, ImageInfo* info, ImageSet& image);
+// `info` is written only on success; `image` is empty after a failure. Once the header is parsed,
+// the image set's own refusals come first (a size beyond 32 bits), then scanline data too short for
+// the image (E_FAIL), then the size gate (ImageSizeGate; FitsOneTexture when none is given), all
+// before the image is allocated.
+HRESULT LoadImageFromHdrMemory(const uint8_t* data, size_t size, ImageInfo* info, ImageSet& image,
+                               const ImageSizeGate& gate = ImageSizeGate());
+HRESULT LoadImageFromHdrFile(const wchar_t* file, ImageInfo* info, ImageSet& image,
+                             const ImageSizeGate& gate = ImageSizeGate());

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-HRESULT LoadImageFromHdrFile(const wchar_t* file, ImageInfo* info, ImageSet& image)
+HRESULT LoadImageFromHdrFile(const wchar_t* file, ImageInfo* info, ImageSet& image, const ImageSizeGate& gate)
 {
     if (file == nullptr) return E_INVALIDARG;
     image.Release();
@@ -19,7 +19,7 @@ HRESULT LoadImageFromHdrFile(const wchar_t* file, ImageInfo* info, ImageSet& ima
     uint8_t* buffer = static_cast<uint8_t*>(std::malloc(size));
     if (buffer == nullptr) return E_OUTOFMEMORY;
     hr = ReadFileExactly(f.Handle(), buffer, size);
-    if (SUCCEEDED(hr)) hr = LoadImageFromHdrMemory(buffer, size, info, image);
+    if (SUCCEEDED(hr)) hr = LoadImageFromHdrMemory(buffer, size, info, image, gate);
     std::free(buffer);
     return hr;
 }

@@ -1,8 +1,10 @@
 // ImageSet: validation, layout and the two allocations behind a decoded image.
 #include "System/Image/ImageSet.h"
 
+#include <d3d11.h>
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +27,12 @@ bool FormatRefused(DXGI_FORMAT format)
 }
 
 bool Above32(size_t v) { return static_cast<uint64_t>(v) > kMax32; }
+
+// Direct3D 11's largest resource.
+constexpr uint64_t kMaxResourceBytes = static_cast<uint64_t>(D3D11_REQ_RESOURCE_SIZE_IN_MEGABYTES_EXPRESSION_C_TERM)
+                                       << 20;
+
+std::atomic<ImagePixelBlockHook> g_pixelBlockHook{ nullptr };
 
 // Surfaces and bytes added up with 32-bit limits. Add takes `surfaces` surfaces of `bytes` bytes
 // each and is false once the product or the total passes 32 bits; counts are multiplied rather than
@@ -270,6 +278,61 @@ HRESULT ValidateImageInfo(const ImageInfo& info, size_t* mipLevelsOut)
     return S_OK;
 }
 
+HRESULT CheckImageLayout(const ImageInfo& info)
+{
+    ImageInfo validated = info;
+    const HRESULT hr = ValidateImageInfo(info, &validated.MipLevels);
+    if (FAILED(hr)) return hr;
+    size_t surfaces = 0;
+    size_t bytes = 0;
+    if (!CountSurfacesAndBytes(validated, PitchFlags::None, surfaces, bytes))
+        return HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
+    return S_OK;
+}
+
+bool FitsOneTexture(const ImageInfo& info)
+{
+    size_t side = 0;
+    size_t depth = 1;
+    size_t items = 0;
+    switch (info.Dimension) {
+    case ImageDimension1D:
+        side = D3D11_REQ_TEXTURE1D_U_DIMENSION;
+        items = D3D11_REQ_TEXTURE1D_ARRAY_AXIS_DIMENSION;
+        break;
+    case ImageDimension2D:
+        side = (info.MiscFlags & kImageMiscTextureCube) != 0 ? D3D11_REQ_TEXTURECUBE_DIMENSION
+                                                             : D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION;
+        items = D3D11_REQ_TEXTURE2D_ARRAY_AXIS_DIMENSION;
+        break;
+    case ImageDimension3D:
+        side = D3D11_REQ_TEXTURE3D_U_V_OR_W_DIMENSION;
+        depth = D3D11_REQ_TEXTURE3D_U_V_OR_W_DIMENSION;
+        items = 1;
+        break;
+    default:
+        return false;
+    }
+    if (info.Width > side || info.Height > side || info.Depth > depth || info.ArraySize > items) return false;
+
+    // A format without a layout is judged by its sides alone; ImageSet::Init refuses it anyway.
+    size_t row = 0;
+    size_t slice = 0;
+    if (FAILED(CalcPitches(info.Format, 1, 1, row, slice, PitchFlags::None))) return true;
+    ImageInfo measured = info;
+    if (measured.MipLevels == 0) measured.MipLevels = CountMipLevels3D(info.Width, info.Height, info.Depth);
+    size_t surfaces = 0;
+    size_t bytes = 0;
+    return CountSurfacesAndBytes(measured, PitchFlags::None, surfaces, bytes) && bytes <= kMaxResourceBytes;
+}
+
+bool PassesSizeGate(const ImageSizeGate& gate, const ImageInfo& info)
+{
+    return gate ? gate(info) : FitsOneTexture(info);
+}
+
+void SetImagePixelBlockHook(ImagePixelBlockHook hook) { g_pixelBlockHook.store(hook); }
+
 HRESULT ImageSet::Init(const ImageInfo& info, PitchFlags flags)
 {
     size_t mipLevels = 0;
@@ -319,7 +382,8 @@ HRESULT ImageSet::InitCommon(PitchFlags flags)
     SurfaceCount = count;
     std::memset(Surfaces, 0, arrayBytes);
 
-    Pixels = static_cast<uint8_t*>(_aligned_malloc(bytes, 16));
+    const ImagePixelBlockHook hook = g_pixelBlockHook.load();
+    if (hook == nullptr || hook(bytes)) Pixels = static_cast<uint8_t*>(_aligned_malloc(bytes, 16));
     if (Pixels == nullptr) {
         Release();
         return E_OUTOFMEMORY;

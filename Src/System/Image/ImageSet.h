@@ -98,14 +98,34 @@ bool CountSurfacesAndBytes(const ImageInfo& info, PitchFlags flags, size_t& surf
 bool LayoutSurfaces(uint8_t* pixels, size_t bytes, const ImageInfo& info, PitchFlags flags,
                     ImageSurface* surfaces, size_t count);
 
-// Asked by a reader once the file's header has given the image's description, before pixels are
-// allocated or decoded; false refuses the file (the texture loader refuses images no texture could
-// hold this way, so a small file that claims a giant image costs nothing).
+// Asked by a reader once the file's header has given the image's description and passed the
+// reader's own checks, before any image memory is allocated; false refuses the file with
+// HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED). A reader given no gate asks FitsOneTexture instead, so
+// a small file that claims a giant image costs nothing whoever calls the reader.
 using ImageSizeGate = std::function<bool(const ImageInfo&)>;
+
+// What one Direct3D 11 texture can hold: every side within the limit of its kind (1D, 2D, cube,
+// 3D), the array within the array limit, and the whole image, every level and item, within the
+// largest resource (2048 MiB).
+bool FitsOneTexture(const ImageInfo& info);
+
+// The caller's `gate` when one is given, else FitsOneTexture.
+bool PassesSizeGate(const ImageSizeGate& gate, const ImageInfo& info);
 
 // The argument checks of ImageSet::Init, without allocating: S_OK, or the result Init would give.
 // `mipLevels` (optional) receives the level count Init would use (0 becomes the full chain).
 HRESULT ValidateImageInfo(const ImageInfo& info, size_t* mipLevels);
+// Every refusal of ImageSet::Init before it allocates, the layout's 32-bit size limit included:
+// S_OK, or the result Init would give. Readers ask it first, so that a file claiming an image
+// beyond 32 bits is refused with Init's own result whatever else is wrong with it.
+HRESULT CheckImageLayout(const ImageInfo& info);
+
+// Test seam on the pixel-block allocation: with a hook set, ImageSet shows it the size of every
+// pixel block before allocating, and a false answer fails the allocation as if memory had run out
+// (E_OUTOFMEMORY). Tests watch through it that a refused file allocates no image, and keep a slip
+// from allocating gigabytes; the program never sets one.
+using ImagePixelBlockHook = bool (*)(size_t bytes);
+void SetImagePixelBlockHook(ImagePixelBlockHook hook);
 
 // Index into the surface array of (mip, item, slice), or SIZE_MAX when out of range.
 size_t SurfaceIndex(const ImageInfo& info, size_t mip, size_t item, size_t slice);

@@ -185,6 +185,26 @@ uint64_t TgaMinimumPixelBytes(const TgaHeaderInfo& header)
     return w * h * bytes;
 }
 
+HRESULT CheckTgaBeforeAllocation(const TgaHeaderInfo& header, size_t left, const ImageSizeGate& gate)
+{
+    ImageInfo described = {};
+    described.Width = header.Width;
+    described.Height = header.Height;
+    described.Depth = 1;
+    described.ArraySize = 1;
+    described.MipLevels = 1;
+    described.Format = header.Format;
+    described.Dimension = ImageDimension2D;
+    const HRESULT hr = CheckImageLayout(described);
+    if (FAILED(hr)) return hr;
+
+    // Data too short for the image they describe are refused before the block is allocated.
+    if (left < TgaMinimumPixelBytes(header))
+        return header.Flags == TgaLayoutFlags::TopDown ? HRESULT_FROM_WIN32(ERROR_HANDLE_EOF) : E_FAIL;
+    if (!PassesSizeGate(gate, described)) return kNotSupported;
+    return S_OK;
+}
+
 HRESULT SetImageAlphaOpaque(const ImageSurface& surface)
 {
     if (surface.Pixels == nullptr) return E_POINTER;
@@ -273,7 +293,8 @@ HRESULT FinishTgaDirectRead(ImageSet& image)
     return S_OK;
 }
 
-HRESULT LoadImageFromTgaMemory(const uint8_t* data, size_t size, ImageInfo* info, ImageSet& image)
+HRESULT LoadImageFromTgaMemory(const uint8_t* data, size_t size, ImageInfo* info, ImageSet& image,
+                               const ImageSizeGate& gate)
 {
     if (data == nullptr) return E_INVALIDARG;
     image.Release();
@@ -286,8 +307,8 @@ HRESULT LoadImageFromTgaMemory(const uint8_t* data, size_t size, ImageInfo* info
     const size_t left = size - header.PixelOffset;
     const bool direct = header.Flags == TgaLayoutFlags::TopDown;
 
-    if (TgaStoredPixelBytes(header.Format, header.Flags) != 0 && left < TgaMinimumPixelBytes(header))
-        return direct ? HRESULT_FROM_WIN32(ERROR_HANDLE_EOF) : E_FAIL;
+    hr = CheckTgaBeforeAllocation(header, left, gate);
+    if (FAILED(hr)) return hr;
 
     hr = image.Init2D(header.Format, header.Width, header.Height, 1, 1, PitchFlags::None);
     if (FAILED(hr)) return hr;

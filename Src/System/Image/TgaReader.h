@@ -57,10 +57,18 @@ HRESULT ReadTgaRlePixels(const uint8_t* pixels, size_t size, const ImageSurface&
 // Sets every pixel of `surface` opaque in place; E_POINTER without pixels.
 HRESULT SetImageAlphaOpaque(const ImageSurface& surface);
 
+// The checks both entries make once the header is parsed, before the image is allocated: the
+// image set's own refusals (an unknown true-colour depth, a size beyond 32 bits) with their
+// results; `left` bytes of pixel data too short for the image (HRESULT_FROM_WIN32(ERROR_HANDLE_EOF)
+// for the direct read, E_FAIL for the decoders); then the size gate (ImageSizeGate).
+HRESULT CheckTgaBeforeAllocation(const TgaHeaderInfo& header, size_t left, const ImageSizeGate& gate);
+
 // `info` is written only on success; `image` is empty after a failure (a null `file` or `data`
-// leaves it untouched).
-HRESULT LoadImageFromTgaFile(const wchar_t* file, ImageInfo* info, ImageSet& image);
-HRESULT LoadImageFromTgaMemory(const uint8_t* data, size_t size, ImageInfo* info, ImageSet& image);
+// leaves it untouched). `gate` as for the other readers: FitsOneTexture when none is given.
+HRESULT LoadImageFromTgaFile(const wchar_t* file, ImageInfo* info, ImageSet& image,
+                             const ImageSizeGate& gate = ImageSizeGate());
+HRESULT LoadImageFromTgaMemory(const uint8_t* data, size_t size, ImageInfo* info, ImageSet& image,
+                               const ImageSizeGate& gate = ImageSizeGate());
 
 // The fix-ups of pixel data read unchanged into a top-down, left-to-right image (16 and 32 bits):
 // red and blue exchanged, and the alpha rule. Shared by the file and the memory entry.

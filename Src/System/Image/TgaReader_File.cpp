@@ -38,7 +38,7 @@ HRESULT ReadPixels(HANDLE file, const TgaHeaderInfo& header, size_t left, ImageS
 
 } // namespace
 
-HRESULT LoadImageFromTgaFile(const wchar_t* file, ImageInfo* info, ImageSet& image)
+HRESULT LoadImageFromTgaFile(const wchar_t* file, ImageInfo* info, ImageSet& image, const ImageSizeGate& gate)
 {
     if (file == nullptr) return E_INVALIDARG;
     image.Release();
@@ -66,9 +66,8 @@ HRESULT LoadImageFromTgaFile(const wchar_t* file, ImageInfo* info, ImageSet& ima
         if (!SetFilePointerEx(f.Handle(), offset, nullptr, FILE_BEGIN)) return LastFileError();
     }
 
-    // A file too short for the image it describes is refused before the block is allocated.
-    if (TgaStoredPixelBytes(header.Format, header.Flags) != 0 && left < TgaMinimumPixelBytes(header))
-        return header.Flags == TgaLayoutFlags::TopDown ? HRESULT_FROM_WIN32(ERROR_HANDLE_EOF) : E_FAIL;
+    hr = CheckTgaBeforeAllocation(header, left, gate);
+    if (FAILED(hr)) return hr;
 
     hr = image.Init2D(header.Format, header.Width, header.Height, 1, 1, PitchFlags::None);
     if (FAILED(hr)) return hr;

@@ -205,8 +205,9 @@ HRESULT LoadImageFromWicFile(const wchar_t* file, WicLoadFlags flags, ImageInfo*
                                                     decoder.GetAddressOf());
     if (FAILED(hr)) return hr;
 
-    if (gate) {
-        // A DDS decoder describes the whole file without handing out a frame.
+    {
+        // The platform's DDS decoder allocates a frame's pixels when it hands the frame out; it
+        // describes the whole file without doing so, and that description meets the gate first.
         ComPtr<IWICDdsDecoder> dds;
         if (SUCCEEDED(decoder.As(&dds)) && dds) {
             WICDdsParameters parameters = {};
@@ -221,7 +222,7 @@ HRESULT LoadImageFromWicFile(const wchar_t* file, WicLoadFlags flags, ImageInfo*
                 described.Dimension = parameters.Dimension == WICDdsTextureCube
                                           ? ImageDimension2D
                                           : static_cast<uint32_t>(parameters.Dimension) + ImageDimension1D;
-                if (!gate(described)) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+                if (!PassesSizeGate(gate, described)) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
             }
         }
     }
@@ -234,16 +235,20 @@ HRESULT LoadImageFromWicFile(const wchar_t* file, WicLoadFlags flags, ImageInfo*
     GUID convertTo = GUID_NULL;
     hr = ReadWicFrameInfo(flags, isWic2, decoder.Get(), frame.Get(), local, &convertTo, std::move(metadata));
     if (FAILED(hr)) return hr;
-    if (gate && !gate(local)) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
 
-    if (local.ArraySize > 1 && HasFlag(flags, WicLoadFlags::EveryFrame)) {
-        hr = ReadEveryFrame(decoder.Get(), local, flags, image);
-    } else {
-        // A decoder that counts no frames yet delivers frame 0 still gives one item, and the
-        // description must say so.
-        local.ArraySize = 1;
-        hr = ReadSingleFrame(frame.Get(), local, convertTo, flags, image);
-    }
+    // A decoder that counts no frames yet delivers frame 0 still gives one item, and the
+    // description must say so.
+    const bool everyFrame = local.ArraySize > 1 && HasFlag(flags, WicLoadFlags::EveryFrame);
+    if (!everyFrame) local.ArraySize = 1;
+
+    // Before the image is allocated and the decoder asked for pixels: what ImageSet::Init2D
+    // refuses, with its result, then the size gate.
+    hr = CheckImageLayout(local);
+    if (FAILED(hr)) return hr;
+    if (!PassesSizeGate(gate, local)) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+
+    if (everyFrame) hr = ReadEveryFrame(decoder.Get(), local, flags, image);
+    else hr = ReadSingleFrame(frame.Get(), local, convertTo, flags, image);
 
     if (FAILED(hr)) {
         image.Release();

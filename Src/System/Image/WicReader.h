@@ -66,13 +66,13 @@ HRESULT ReadWicFrameInfo(WicLoadFlags flags, bool isWic2, IWICBitmapDecoder* dec
                          WicMetadataCallback metadata);
 
 // Reads `file` into `image`. `info` is written only on success; after a failure once decoding
-// began, `image` is empty.
+// began, `image` is empty. The size gate (ImageSizeGate; FitsOneTexture when none is given) is
+// asked before any pixels are fetched: for a DDS container with the decoder's own description
+// before the first frame is fetched (the platform's DDS decoder allocates the frame's pixels when
+// it hands the frame out), and for every file with the first frame's description, once it has
+// passed ImageSet::Init2D's own checks, before the image is allocated or copied. A false answer
+// refuses the file with HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED), the image empty.
 HRESULT LoadImageFromWicFile(const wchar_t* file, WicLoadFlags flags, ImageInfo* info, ImageSet& image,
                              WicMetadataCallback metadata);
-// The same with a size gate, asked before any pixels are fetched: for a DDS container with the
-// decoder's own description before the first frame is fetched (the platform's DDS decoder
-// allocates the frame's pixels when it hands the frame out), and for every file with the first
-// frame's description before the image is allocated or copied. A false answer refuses the file
-// with HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED), the image empty.
 HRESULT LoadImageFromWicFile(const wchar_t* file, WicLoadFlags flags, ImageInfo* info, ImageSet& image,
                              WicMetadataCallback metadata, const ImageSizeGate& gate);

@@ -6,9 +6,9 @@
 
 #include "System/Image/DdsReader.h"
 
-#include <gtest/gtest.h>
+#include "Support/ImageBlockWatch.h"
 
-#include <chrono>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -50,6 +50,8 @@ TEST(DdsReader, FailureCodes)
     File partialCube = kRgba2x2;
     partialCube.header.dwCaps2 = 0x200 | 0x400 | 0x800;
     partialCube.pixels = Ramp(16 * 6);
+    File fiveFaces = partialCube;
+    fiveFaces.header.dwCaps2 = 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000; // no 0x8000
     File extraFlag = Legacy(1, 1, kRgb | 0x1000, 32, 0xFF0000, 0xFF00, 0xFF, 0, Ramp(4));
     File rgb24 = Legacy(2, 1, kRgb, 24, 0xFF0000, 0xFF00, 0xFF, 0, Ramp(6));
     File paletted = Legacy(2, 1, kPal8, 8, 0, 0, 0, 0, Ramp(2));
@@ -84,6 +86,7 @@ TEST(DdsReader, FailureCodes)
         { "3D array of 2", dx10_3dArray.Build(), DdsLoadFlags::None, kNotSupported },
         { "dimension 5", Dx10(DXGI_FORMAT_R8G8B8A8_UNORM, 5, 1, 1, 1, 1, Ramp(4)).Build(), DdsLoadFlags::None, kInvalidData },
         { "partial cube", partialCube.Build(), DdsLoadFlags::None, kNotSupported },
+        { "cube of five faces", fiveFaces.Build(), DdsLoadFlags::None, kNotSupported },
         { "no table row (extra flag bit)", extraFlag.Build(), DdsLoadFlags::None, kNotSupported },
         { "24-bit refused without expansion", rgb24.Build(), DdsLoadFlags::NoLegacyExpansion, kNotSupported },
         { "short palette", paletted.Build(), DdsLoadFlags::None, E_FAIL },
@@ -115,7 +118,8 @@ TEST(DdsReader, FailureCodes)
     EXPECT_EQ(image.GetPixels(), nullptr);
 }
 
-// Headers that claim enormous images over a few bytes of data fail at once, without allocating.
+// Headers that claim enormous images over a few bytes of data fail without allocating any image,
+// also those that one texture could hold (16384 × 16384).
 TEST(DdsReader, LyingSizesAreRefusedBeforeAllocation)
 {
     struct Case {
@@ -129,6 +133,9 @@ TEST(DdsReader, LyingSizesAreRefusedBeforeAllocation)
     File big = kRgba2x2;
     big.header.dwWidth = 30000;
     big.header.dwHeight = 30000; // 3.4 GB of pixels over 16 bytes
+    File texture = kRgba2x2;
+    texture.header.dwWidth = 16384;
+    texture.header.dwHeight = 16384; // 1 GiB, within one texture's limits, over 16 bytes
     File cubes = Dx10(DXGI_FORMAT_R8G8B8A8_UNORM, 3, 64, 64, 0xFFFFFFFF, 1, Ramp(64), 0x4);
     File array = Dx10(DXGI_FORMAT_R8G8B8A8_UNORM, 3, 256, 256, 10000, 1, Ramp(64));
     File volume = Dx10(DXGI_FORMAT_R32G32B32A32_FLOAT, 4, 1024, 1024, 1, 1, Ramp(64));
@@ -147,6 +154,7 @@ TEST(DdsReader, LyingSizesAreRefusedBeforeAllocation)
         { "truncated level of 2.6 GB from 16 bytes", flat, kEof, DdsLoadFlags::TruncatedBlocks },
         { "width 0xFFFFFFFF", wide, kOverflow },
         { "30000 x 30000", big, kEof },
+        { "16384 x 16384", texture, kEof },
         { "0xFFFFFFFF cubes", cubes, kOverflow },
         { "10000 items of 256 KiB", array, kEof },
         { "volume of 800 MiB", volume, kEof },
@@ -155,12 +163,56 @@ TEST(DdsReader, LyingSizesAreRefusedBeforeAllocation)
     };
     for (const Case& c : cases) {
         ImageSet image;
-        const auto start = std::chrono::steady_clock::now();
-        const std::string name = "lie_" + std::to_string(&c - cases) + ".dds";
-        EXPECT_EQ(Load(c.file.Write(name), image, c.flags), c.expect) << c.name;
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 1.0) << c.name;
+        const std::string path = c.file.Write("lie_" + std::to_string(&c - cases) + ".dds");
+        const ImageBlockWatch watch;
+        EXPECT_EQ(Load(path, image, c.flags), c.expect) << c.name;
+        EXPECT_EQ(watch.Largest(), 0u) << c.name << ": no image block is allocated";
         EXPECT_EQ(image.GetPixels(), nullptr) << c.name;
+    }
+}
+
+// Without a gate of the caller's, the reader takes what one Direct3D 11 texture holds: sides within
+// the limits of the kind (2D and cube 16384, 1D 16384, 3D 2048) and arrays within 2048 items. Files
+// that hold all their pixels are refused only for that; those within the limits load. A gate of the
+// caller's replaces the limit.
+TEST(DdsReader, DefaultLimitIsWhatOneTextureHolds)
+{
+    struct Case {
+        const char* name;
+        File file;
+        HRESULT expect;
+    };
+    auto volume = [](uint32_t w, uint32_t h, uint32_t d) {
+        File f = Dx10(DXGI_FORMAT_R8_UNORM, 4, w, h, 1, 1, Ramp(size_t(w) * h * d));
+        f.header.dwFlags |= kDepth;
+        f.header.dwDepth = d;
+        return f;
+    };
+    File cube = Dx10(DXGI_FORMAT_R8_UNORM, 3, 16385, 1, 1, 1, Ramp(16385 * 6), 0x4);
+    const Case cases[] = {
+        { "2D 16384 wide", Dx10(DXGI_FORMAT_R8_UNORM, 3, 16384, 1, 1, 1, Ramp(16384)), S_OK },
+        { "2D 16385 wide", Dx10(DXGI_FORMAT_R8_UNORM, 3, 16385, 1, 1, 1, Ramp(16385)), kNotSupported },
+        { "2D 16385 high", Dx10(DXGI_FORMAT_R8_UNORM, 3, 1, 16385, 1, 1, Ramp(16385)), kNotSupported },
+        { "1D 16384 wide", Dx10(DXGI_FORMAT_R8_UNORM, 2, 16384, 1, 1, 1, Ramp(16384)), S_OK },
+        { "1D 16385 wide", Dx10(DXGI_FORMAT_R8_UNORM, 2, 16385, 1, 1, 1, Ramp(16385)), kNotSupported },
+        { "cube 16385 wide", cube, kNotSupported },
+        { "2048 items", Dx10(DXGI_FORMAT_R8_UNORM, 3, 1, 1, 2048, 1, Ramp(2048)), S_OK },
+        { "2049 items", Dx10(DXGI_FORMAT_R8_UNORM, 3, 1, 1, 2049, 1, Ramp(2049)), kNotSupported },
+        { "1D array of 2049", Dx10(DXGI_FORMAT_R8_UNORM, 2, 1, 1, 2049, 1, Ramp(2049)), kNotSupported },
+        { "volume 2048 deep", volume(1, 1, 2048), S_OK },
+        { "volume 2049 deep", volume(1, 1, 2049), kNotSupported },
+        { "volume 2049 wide", volume(2049, 1, 1), kNotSupported },
+        { "volume 2049 high", volume(1, 2049, 1), kNotSupported },
+    };
+    for (const Case& c : cases) {
+        const std::string path = c.file.Write("limit_" + std::to_string(&c - cases) + ".dds");
+        ImageSet image;
+        EXPECT_EQ(Load(path, image), c.expect) << c.name;
+        EXPECT_EQ(image.GetPixels() != nullptr, c.expect == S_OK) << c.name;
+        if (c.expect == S_OK) continue;
+        const ImageSizeGate any = [](const ImageInfo&) { return true; };
+        EXPECT_EQ(LoadImageFromDdsFile(TestImageFiles::Wide(path).c_str(), DdsLoadFlags::None, nullptr, image, any), S_OK)
+            << c.name;
     }
 }
 
@@ -371,12 +423,25 @@ TEST(DdsReader, TruncatedBlockTails)
     EXPECT_EQ(Load(shortTail.Write("bc1_truncated_short.dds"), image, DdsLoadFlags::TruncatedBlocks), kEof);
     EXPECT_EQ(image.GetPixels(), nullptr);
 
-    // An array of two small items: each item's tail comes from its own data.
+    // An array of two items of 4×4: each item's tails come from its own top level, the last surface
+    // of at least 4×4 before them.
     File items = Dx10(DXGI_FORMAT_BC1_UNORM, 3, 4, 4, 2, 3, Ramp(2 * (8 + 1 + 1)));
     ASSERT_EQ(Load(items.Write("bc1_items.dds"), image, DdsLoadFlags::TruncatedBlocks), S_OK);
     const ImageSurface* tail = image.GetSurface(2, 1, 0);
     ASSERT_NE(tail, nullptr);
     EXPECT_EQ(Bytes(tail->Pixels, tail->Pixels + 8), Ramp(8, 10));
+
+    // Items whose top level is under 4×4: every small surface, the second item's included, takes
+    // the first byte of the image's first surface.
+    File tiny = Dx10(DXGI_FORMAT_BC1_UNORM, 3, 2, 2, 2, 2, Ramp(4, 1));
+    ASSERT_EQ(Load(tiny.Write("bc1_tiny_items.dds"), image, DdsLoadFlags::TruncatedBlocks), S_OK);
+    for (size_t item = 0; item < 2; ++item) {
+        for (size_t mip = 0; mip < 2; ++mip) {
+            const ImageSurface* s = image.GetSurface(mip, item, 0);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(Bytes(s->Pixels, s->Pixels + 8), Bytes({ 1, 0, 0, 0, 0, 0, 0, 0 })) << item << " " << mip;
+        }
+    }
 
     // A truncated volume: each small slice takes the slice of the same number of the last full level.
     File volume = Dx10(DXGI_FORMAT_BC1_UNORM, 4, 4, 4, 1, 2, Ramp(2 * 8 + 1));

@@ -1,18 +1,17 @@
 // DDS files through the texture loader: levels, formats and texels read back from the GPU; a
-// file's own mip chain is kept; small files that claim giant images fail at once, both through
-// the DDS reader and where the platform's decoder looks at the file first.
+// file's own mip chain is kept; small files that claim giant images fail without allocating the
+// image, both through the DDS reader and where the platform's decoder looks at the file first.
 #include "DdsFixture.h"
 
 #include "System/Assets/MzTexture.h"
 #include "System/Assets/MzTexture_Load.h"
 #include "System/Image/WicReader.h"
 
+#include "Support/ImageBlockWatch.h"
 #include "Support/TestD3D.h"
 
 #include <gtest/gtest.h>
 #include <psapi.h>
-
-#include <chrono>
 
 namespace {
 
@@ -127,12 +126,26 @@ Bytes LyingHdr()
     return b;
 }
 
-TEST_F(DdsTexture, GiantClaimsFailFastWithoutMemory)
+// Neither an image block of ours nor memory of the platform's decoders (the process's peak) is
+// taken for a claim no texture could hold.
+// A Radiance file of 268435455 × 1 pixels in 16 scanline bytes, a row of repeat words; with
+// `comment` bytes of comment in its header.
+Bytes GiantHdr(size_t comment)
+{
+    std::string text = "#?RADIANCE\n";
+    if (comment > 0) text += "#" + std::string(comment - 1, 'c') + "\n";
+    text += "FORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 268435455\n";
+    Bytes b(text.begin(), text.end());
+    b.insert(b.end(), { 1, 1, 1, 255, 1, 1, 1, 255, 1, 1, 1, 255, 1, 1, 1, 15 });
+    return b;
+}
+
+TEST_F(DdsTexture, GiantClaimsFailWithoutMemory)
 {
     File wide = Rgba4x2ThreeLevels();
     wide.header.dwWidth = 0xFFFFFFFF;
     wide.pixels.resize(192 - 128);
-    File big = Rgba4x2ThreeLevels(); // fits the reader's limits, not a texture's
+    File big = Rgba4x2ThreeLevels(); // fits the image set's limits, not a texture's
     big.header.dwWidth = 20000;
     big.header.dwHeight = 2;
     big.pixels = Bytes(20000 * 2 * 4, 7);
@@ -147,14 +160,15 @@ TEST_F(DdsTexture, GiantClaimsFailFastWithoutMemory)
         { "DDS wider than any texture", big.Write("wide.dds") },
         { "118-byte TGA of 32767 x 32767", TestImageFiles::Write("giant.tga", LyingTga(32767, 32767)) },
         { "Radiance file of 30000 x 30000", TestImageFiles::Write("giant.hdr", LyingHdr()) },
+        { "69-byte Radiance file of 268435455 x 1", TestImageFiles::Write("long.hdr", GiantHdr(0)) },
+        { "the same behind a header of 5000 bytes", TestImageFiles::Write("long_header.hdr", GiantHdr(5000)) },
     };
     for (const Case& c : cases) {
         const size_t peakBefore = PeakBytes();
-        const auto start = std::chrono::steady_clock::now();
+        const ImageBlockWatch watch;
         MzTexture t;
         EXPECT_FALSE(t.Load(c.path, false, false, false)) << c.name;
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 2.0) << c.name;
+        EXPECT_EQ(watch.Largest(), 0u) << c.name << ": no image block is allocated";
         EXPECT_LT(PeakBytes() - peakBefore, size_t(64) << 20) << c.name;
         EXPECT_EQ(t.SRView, nullptr) << c.name;
     }
@@ -162,17 +176,23 @@ TEST_F(DdsTexture, GiantClaimsFailFastWithoutMemory)
     // The platform's own DDS decoder, given the same gate, is stopped before it hands out a frame.
     const ImageSizeGate gate = [](const ImageInfo& i) { return i.Width <= 16384 && i.Height <= 16384; };
     const size_t peakBefore = PeakBytes();
-    const auto start = std::chrono::steady_clock::now();
     ImageSet image;
-    const HRESULT hr = LoadImageFromWicFile(TestImageFiles::Wide(cases[1].path).c_str(), WicLoadFlags::None, nullptr,
-                                            image, WicMetadataCallback(), gate);
-    EXPECT_TRUE(FAILED(hr));
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    {
+        const ImageBlockWatch watch;
+        const HRESULT hr = LoadImageFromWicFile(TestImageFiles::Wide(cases[1].path).c_str(), WicLoadFlags::None,
+                                                nullptr, image, WicMetadataCallback(), gate);
+        EXPECT_TRUE(FAILED(hr));
+        EXPECT_EQ(watch.Largest(), 0u);
+    }
     EXPECT_LT(PeakBytes() - peakBefore, size_t(64) << 20);
     EXPECT_EQ(image.GetPixels(), nullptr);
 
-    // The readers keep their own rules: the DDS reader loads the 20000-wide file.
-    ASSERT_EQ(LoadImageFromDdsFile(TestImageFiles::Wide(cases[2].path).c_str(), DdsLoadFlags::None, nullptr, image), S_OK);
+    // A reader given no gate keeps to one texture; a gate of the caller's replaces that limit.
+    const std::wstring wideFile = TestImageFiles::Wide(cases[2].path);
+    EXPECT_EQ(LoadImageFromDdsFile(wideFile.c_str(), DdsLoadFlags::None, nullptr, image),
+              HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED));
+    const ImageSizeGate any = [](const ImageInfo&) { return true; };
+    ASSERT_EQ(LoadImageFromDdsFile(wideFile.c_str(), DdsLoadFlags::None, nullptr, image, any), S_OK);
     EXPECT_EQ(image.GetInfo().Width, 20000u);
 }
 

@@ -2,6 +2,7 @@
 // refusal of damaged or truncated data, on files built by the tests.
 #include "System/Image/HdrReader.h"
 
+#include "Support/ImageBlockWatch.h"
 #include "Support/TestImageFiles.h"
 
 #include <gtest/gtest.h>
@@ -246,19 +247,65 @@ TEST(HdrReader, ResolutionLines)
 
 TEST(HdrReader, OversizedResolutionsRefusedBeforeAllocation)
 {
-    // A few scanline bytes cannot hold these images; they fail at once, without a pixel block.
-    const char* lines[] = { "-Y 4294967295 +X 4294967295", "-Y 16383 +X 16383", "-Y 100000 +X 1", "-Y 5 +X 16777216" };
-    for (const char* line : lines) {
+    // A few scanline bytes cannot hold these images; they fail at once, without a pixel block. An
+    // image beyond 32 bits of floats fails the image set's own check first.
+    struct Case { const char* line; HRESULT expect; };
+    const Case cases[] = {
+        { "-Y 4294967295 +X 4294967295", kOverflow },
+        { "-Y 65536 +X 65536", kOverflow },
+        { "-Y 16383 +X 16383", E_FAIL },
+        { "-Y 100000 +X 1", E_FAIL },
+        { "-Y 5 +X 16777216", E_FAIL },
+    };
+    for (const Case& c : cases) {
+        const ImageBlockWatch watch;
         Loaded l;
-        LoadMem(Concat(Bytes(kHeader + line + "\n"), Flat(16, { 1, 1, 1, 255 })), l);
-        ExpectFailedEmpty(l, E_FAIL);
+        LoadMem(Concat(Bytes(kHeader + c.line + "\n"), Flat(16, { 1, 1, 1, 255 })), l);
+        ExpectFailedEmpty(l, c.expect);
+        EXPECT_EQ(watch.Largest(), 0u) << c.line;
     }
-    // Just enough for one run per row: 255 pixels from one word, 65535 from two.
+    // Just enough for one run per row: 255 pixels from one word, 65535 from two (wider than a
+    // texture, so with a gate of the caller's that accepts it).
     Loaded wide;
-    LoadMem(Hdr(65535, 2, { 1, 1, 1, 255, 1, 1, 1, 255,  1, 1, 1, 255, 1, 1, 1, 255 }), wide);
-    ASSERT_EQ(wide.hr, S_OK);
+    const std::vector<uint8_t> file = Hdr(65535, 2, { 1, 1, 1, 255, 1, 1, 1, 255,  1, 1, 1, 255, 1, 1, 1, 255 });
+    const ImageSizeGate any = [](const ImageInfo&) { return true; };
+    ASSERT_EQ(LoadImageFromHdrMemory(file.data(), file.size(), nullptr, wide.image, any), S_OK);
     const float* p = Pixel(wide.image, 65534, 1);
     EXPECT_FLOAT_EQ(p[0], std::ldexp(1.5f, 255 - 136));
+}
+
+// Old-style run-length words let a few bytes describe a giant image: a row that starts with a
+// repeat word repeats that word, and up to three more words multiply the count by 256 each.
+// Without a gate of the caller's the reader keeps to what one texture holds, judged before the
+// pixel block is allocated: each side within 16384 and at most 2048 MiB of floats.
+TEST(HdrReader, DefaultLimitIsWhatOneTextureHolds)
+{
+    struct Case { const char* name; size_t w, h; std::vector<uint8_t> row; HRESULT expect; size_t block; };
+    // One pixel, then repeats of 255 and 63 << 8.
+    const std::vector<uint8_t> kRow16384 = { 128, 64, 32, 128, 1, 1, 1, 255, 1, 1, 1, 63 };
+    const Case cases[] = {
+        { "69 bytes of 268435455 x 1", 268435455, 1, { 1, 1, 1, 255, 1, 1, 1, 255, 1, 1, 1, 255, 1, 1, 1, 15 },
+          kNotSupported, 0 },
+        { "131 KB of 16383 x 16384 (4 GiB)", 16383, 16384, { 1, 1, 1, 255, 1, 1, 1, 63 }, kNotSupported, 0 },
+        { "16385 x 1", 16385, 1, { 1, 1, 1, 1, 1, 1, 1, 64 }, kNotSupported, 0 },
+        { "1 x 16385", 1, 16385, { 1, 1, 1, 1 }, kNotSupported, 0 },
+        { "16384 x 1", 16384, 1, kRow16384, S_OK, 16384 * 16 },
+        { "16384 x 8193 (2048 MiB and a row)", 16384, 8193, kRow16384, kNotSupported, 0 },
+        // 2048 MiB exactly passes the limit; the test's watch then refuses the block itself.
+        { "16384 x 8192 (2048 MiB)", 16384, 8192, kRow16384, E_OUTOFMEMORY, size_t(2048) << 20 },
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> rows;
+        for (size_t y = 0; y < c.h; ++y) rows.insert(rows.end(), c.row.begin(), c.row.end());
+        const std::vector<uint8_t> file = Hdr(c.w, c.h, rows);
+        const ImageBlockWatch watch;
+        Loaded l;
+        LoadMem(file, l);
+        EXPECT_EQ(l.hr, c.expect) << c.name;
+        EXPECT_EQ(watch.Largest(), c.block) << c.name;
+        if (c.expect == S_OK) ExpectPixel(l.image, c.w - 1, 0, 128.5f / 256, 64.5f / 256, 32.5f / 256);
+    }
+    EXPECT_EQ(Hdr(268435455, 1, cases[0].row).size(), 69u);
 }
 
 TEST(HdrReader, HeaderEndingEarlyFails)
@@ -278,10 +325,17 @@ TEST(HdrReader, HeaderEndingEarlyFails)
         LoadMem(Bytes(text), l);
         ExpectFailedEmpty(l, E_FAIL);
     }
-    // The resolution line must end within 256 bytes.
+    // The resolution line must end within 256 bytes: its newline is looked for at indexes 0 to 255.
     Loaded l;
     LoadMem(Hdr(1, 1, { 1, 2, 3, 4 }, kHeader + std::string(260, ' ')), l);
     ExpectFailedEmpty(l, E_FAIL);
+    for (size_t length : { 255, 256 }) {
+        std::string line = "-Y 1 +X 1";
+        line.resize(length, ' ');
+        Loaded padded;
+        LoadMem(Concat(Bytes(kHeader + line + "\n"), { 1, 2, 3, 4 }), padded);
+        EXPECT_EQ(padded.hr, length == 255 ? S_OK : E_FAIL) << length;
+    }
 }
 
 // One new-style component of `width` values as packets.
@@ -316,6 +370,12 @@ TEST(HdrReader, NewStyleRunLengthRow)
         ExpectPixel(l.image, 126, y, 100.5f, 126.5f, 4.5f);
         ExpectPixel(l.image, 127, y, 7.5f * 2, 127.5f * 2, 4.5f * 2);
     }
+
+    // 2, 2 followed by a byte of 128 or more opens no new-style row: the word is a flat pixel.
+    Loaded flat;
+    LoadMem(Hdr(1, 1, { 2, 2, 128, 136 }), flat);
+    ASSERT_EQ(flat.hr, S_OK);
+    ExpectPixel(flat.image, 0, 0, 2.5f, 2.5f, 128.5f);
 }
 
 TEST(HdrReader, NewStyleRowFaults)
@@ -361,6 +421,12 @@ TEST(HdrReader, OldStyleRunLengthRow)
     ExpectPixel(start.image, 5, 0, 5.5f, 6.5f, 7.5f);
     ExpectPixel(start.image, 0, 1, 9.5f, 9.5f, 9.5f);
     ExpectPixel(start.image, 5, 1, 9.5f, 9.5f, 9.5f);
+
+    // Four repeat words in a row are allowed (the last shifted by 24), a fifth is not (below).
+    Loaded four;
+    LoadMem(Hdr(2, 1, { 5, 6, 7, 136,  1, 1, 1, 0,  1, 1, 1, 0,  1, 1, 1, 0,  1, 1, 1, 0,  9, 9, 9, 136 }), four);
+    ASSERT_EQ(four.hr, S_OK);
+    ExpectPixel(four.image, 1, 0, 9.5f, 9.5f, 9.5f);
 }
 
 TEST(HdrReader, OldStyleRowFaults)

@@ -271,6 +271,12 @@ TEST(MipFilters, TriangleAlphaBiasOn1010102Only)
     const auto plain = RunFilter(GenerateMipsTriangle, DXGI_FORMAT_R16G16B16A16_UNORM, 4, 1, px, MipFlags::None, 2);
     EXPECT_NEAR(plain[1][0].A, 0.9375f, 1e-4f);
     EXPECT_NEAR(plain[1][1].A, 0.0625f, 1e-4f);
+
+    // Alpha 1/3, 0, 0, 0: target 0 averages 1/6, and (1/6 + 0.1) × 3 = 0.8 truncates to 0.
+    const std::vector<Float4Pixel> third = { { 0, 0, 0, 0.4f }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } };
+    const auto small = RunFilter(GenerateMipsTriangle, DXGI_FORMAT_R10G10B10A2_UNORM, 4, 1, third, MipFlags::None, 2);
+    EXPECT_NEAR(small[0][0].A, 1.0f / 3, 1e-6f);
+    EXPECT_FLOAT_EQ(small[1][0].A, 0.0f);
 }
 
 TEST(MipFilters, FailureCodes)

@@ -135,10 +135,13 @@ TEST_F(TextureFromImages, CountLimits)
     const Case cases[] = {
         { "mips0", 0, 1, 1, ImageDimension2D, E_INVALIDARG },
         { "mips65536", 65536, 1, 1, ImageDimension2D, E_INVALIDARG },
+        { "mips65535 pass the count check", 65535, 1, 1, ImageDimension2D, E_FAIL },
         { "items0", 1, 0, 1, ImageDimension2D, E_INVALIDARG },
         { "items65536", 1, 65536, 1, ImageDimension2D, E_INVALIDARG },
+        { "items65535 pass the count check", 1, 65535, 1, ImageDimension2D, E_FAIL },
         { "depth0", 1, 1, 0, ImageDimension3D, E_INVALIDARG },
         { "depth65536", 1, 1, 65536, ImageDimension3D, E_INVALIDARG },
+        { "depth65535 passes the count check", 1, 1, 65535, ImageDimension3D, E_FAIL },
         { "volume_array", 1, 2, 1, ImageDimension3D, HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED) },
         { "dimension5", 1, 1, 1, 5, E_FAIL },
         { "dimension0", 1, 1, 1, 0, E_FAIL },

@@ -3,6 +3,7 @@
 // memory entry, which must agree.
 #include "System/Image/TgaReader.h"
 
+#include "Support/ImageBlockWatch.h"
 #include "Support/TestImageFiles.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ using namespace TestImageFiles;
 constexpr HRESULT kNotSupported = HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
 constexpr HRESULT kInvalidData = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
 constexpr HRESULT kHandleEof = HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
+constexpr HRESULT kOverflow = HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
 
 struct TgaDesc {
     uint8_t type = 2;
@@ -284,6 +286,8 @@ TEST(TgaReader, RefusedKinds)
     mapLength.colourMapLength = 2;
     TgaDesc interleaved = desc(2, 24);
     interleaved.descriptor = 0x40;
+    TgaDesc fourWay = desc(2, 24);
+    fourWay.descriptor = 0x80;
     TgaDesc noWidth = desc(2, 24);
     noWidth.width = 0;
     TgaDesc noHeight = desc(2, 24);
@@ -293,7 +297,8 @@ TEST(TgaReader, RefusedKinds)
         { "rle_colour_mapped", desc(9, 8), kNotSupported },
         { "colour_map_type", mapped, kNotSupported },
         { "colour_map_length", mapLength, kNotSupported },
-        { "descriptor_bits_6_7", interleaved, kNotSupported },
+        { "descriptor_bit_6", interleaved, kNotSupported },
+        { "descriptor_bit_7", fourWay, kNotSupported },
         { "no_image", desc(0, 24), kNotSupported },
         { "grey_16", desc(3, 16), kNotSupported },
         { "depth_15", desc(2, 15), E_INVALIDARG },
@@ -311,17 +316,25 @@ TEST(TgaReader, RefusedKinds)
     }
 }
 
+// Refused before the image is allocated, in the image set's order: a 32-bit image beyond 32 bits of
+// bytes overflows whatever the data; then data too short for the image; then an image no texture
+// holds (sides above 16384), which the reader refuses without a gate of the caller's.
 TEST(TgaReader, ShortFilesRefusedBeforeAllocation)
 {
     struct Case { const char* name; uint8_t type, depth, descriptor; uint16_t w, h; size_t bytes; HRESULT expect; };
     const Case cases[] = {
         { "direct_short", 2, 32, 0x20, 2, 2, 15, kHandleEof },
-        { "direct_huge", 2, 32, 0x20, 65535, 65535, 64, kHandleEof },
+        { "direct_huge", 2, 32, 0x20, 65535, 65535, 64, kOverflow },
+        { "direct_4_GiB_short", 2, 32, 0x20, 32767, 32767, 64, kHandleEof },
         { "raw24_short", 2, 24, 0x00, 2, 2, 11, E_FAIL },
         { "raw16_bottom_up_short", 2, 16, 0x00, 2, 2, 7, E_FAIL },
-        { "rle_huge", 10, 32, 0x00, 65535, 65535, 64, E_FAIL },
+        { "rle_huge", 10, 32, 0x00, 65535, 65535, 64, kOverflow },
+        { "rle_4_GiB_short", 10, 32, 0x00, 32767, 32767, 64, E_FAIL },
         { "rle_grey_short", 11, 8, 0x00, 129, 2, 7, E_FAIL }, // two packets per row of two bytes each
         { "rle_grey_enough", 11, 8, 0x00, 129, 2, 8, E_FAIL }, // passes the size check, then the packets fail
+        { "rle_grey_16385_wide", 11, 8, 0x00, 16385, 1, 129 * 2, kNotSupported },
+        { "rle_grey_16385_high", 11, 8, 0x00, 1, 16385, 16385 * 2, kNotSupported },
+        { "grey_16385_wide", 3, 8, 0x20, 16385, 1, 16385, kNotSupported },
     };
     for (const Case& c : cases) {
         TgaDesc d;
@@ -331,10 +344,30 @@ TEST(TgaReader, ShortFilesRefusedBeforeAllocation)
         d.height = c.h;
         d.descriptor = c.descriptor;
         d.pixels.assign(c.bytes, 0x01);
+        const std::vector<uint8_t> file = MakeTga(d);
+        const ImageBlockWatch watch;
         Loaded l;
-        Load(MakeTga(d), l);
+        Load(file, l);
         ExpectFailed(l, c.expect, c.name);
+        EXPECT_LT(watch.Largest(), size_t(1) << 20) << c.name << ": no image block of the claimed size";
     }
+
+    // At the limit the image loads; a gate of the caller's replaces the limit.
+    TgaDesc edge;
+    edge.type = 3;
+    edge.depth = 8;
+    edge.width = 16384;
+    edge.pixels.assign(16384, 0x01);
+    Loaded l;
+    Load(MakeTga(edge), l);
+    EXPECT_EQ(l.hr, S_OK);
+    edge.width = 16385;
+    edge.pixels.assign(16385, 0x01);
+    const std::vector<uint8_t> wider = MakeTga(edge);
+    ImageSet image;
+    const ImageSizeGate any = [](const ImageInfo&) { return true; };
+    EXPECT_EQ(LoadImageFromTgaMemory(wider.data(), wider.size(), nullptr, image, any), S_OK);
+    EXPECT_EQ(LoadImageFromTgaFile(Wide(Write("wider.tga", wider)).c_str(), nullptr, image, any), S_OK);
 
     TgaHeaderInfo header = {};
     const std::vector<uint8_t> rle = MakeTga({ 10, 24, 300, 7 });

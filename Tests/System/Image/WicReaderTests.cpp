@@ -2,6 +2,7 @@
 // two frames, made by the tests, must arrive as the exact bytes and formats of the read rules.
 #include "System/Image/WicReader.h"
 
+#include "Support/ImageBlockWatch.h"
 #include "Support/TestImageFiles.h"
 
 #include <gtest/gtest.h>
@@ -400,6 +401,39 @@ TEST(WicReader, BmpWithoutMetadataLoads)
     EXPECT_EQ(l.info.Format, DXGI_FORMAT_R8G8B8A8_UNORM);
     const std::vector<uint8_t> expect = { 30, 20, 10, 255, 60, 50, 40, 255,  3, 2, 1, 255, 6, 5, 4, 255 };
     EXPECT_EQ(Bytes(l.image, 0, 8), expect);
+}
+
+// Without a gate of the caller's the reader keeps to what one texture holds: a BMP of 70 bytes
+// that claims 32767 × 32767 pixels (4 GiB once widened to RGBA) is refused before the image is
+// allocated or the platform's decoder is asked for pixels; 16384 wide is within the limit.
+TEST(WicReader, GiantClaimRefusedWithoutAGate)
+{
+    auto claiming = [](uint32_t width, uint32_t height) {
+        std::vector<uint8_t> bmp = Bmp2x2();
+        std::memcpy(bmp.data() + 18, &width, 4);
+        std::memcpy(bmp.data() + 22, &height, 4);
+        return bmp;
+    };
+    struct Case { const char* name; std::vector<uint8_t> file; HRESULT expect; size_t block; };
+    const Case cases[] = {
+        { "32767 x 32767", claiming(32767, 32767), HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED), 0 },
+        { "16385 x 1", claiming(16385, 1), HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED), 0 },
+        { "1 x 16385", claiming(1, 16385), HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED), 0 },
+        // Within the limit the image is allocated; what the platform then makes of the missing
+        // pixels is its own affair.
+        { "16384 x 1", claiming(16384, 1), S_OK, 16384 * 4 },
+    };
+    for (const Case& c : cases) {
+        const std::string path = Write("claim_" + std::to_string(&c - cases) + ".bmp", c.file);
+        const ImageBlockWatch watch;
+        Loaded l;
+        Load(path, WicLoadFlags::None, l);
+        if (c.expect != S_OK) {
+            EXPECT_EQ(l.hr, c.expect) << c.name;
+            EXPECT_EQ(l.image.GetPixels(), nullptr) << c.name;
+        }
+        EXPECT_EQ(watch.Largest(), c.block) << c.name;
+    }
 }
 
 } // namespace
