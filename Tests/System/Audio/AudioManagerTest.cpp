@@ -10,6 +10,7 @@ TEST_F(AudioFixture, InitMakesAnEngineAndFacesTheListenerAlongZ)
     Manager().Listener.OrientFront = Vector3(0.0f, 0.0f, -1.0f);
     ASSERT_TRUE(Manager().Init());
     EXPECT_EQ(Manager().Engine->GetReverb(), AudioKit::Reverb_Default);
+    EXPECT_EQ(Manager().Engine->GetFlags(), static_cast<unsigned>(AudioKit::AudioEngine_ReverbUseFilters));
     EXPECT_EQ(Manager().Listener.OrientFront, Vector3(0.0f, 0.0f, 1.0f));
     EXPECT_EQ(Manager().Listener.OrientTop, Vector3(0.0f, 1.0f, 0.0f));
     EXPECT_EQ(Manager().Listener.pCone, nullptr);
@@ -90,9 +91,13 @@ TEST_F(AudioFixture, NewInstancesAreStoppedUnlistedAndCarryTheEmitterDefaults)
     ASSERT_TRUE(inst);
     EXPECT_TRUE(inst->Is3D);
     EXPECT_TRUE(inst->Instance->Is3D());
+    EXPECT_EQ(inst->Instance->GetFlags(), static_cast<unsigned>(AudioKit::SoundEffectInstance_Use3D |
+                                                                 AudioKit::SoundEffectInstance_ReverbUseFilters));
     EXPECT_EQ(inst->SrcData, effect);
     EXPECT_FALSE(inst->IsPlaying());
     EXPECT_FALSE(effect->CreateInstance(false)->Is3D);
+    EXPECT_EQ(effect->CreateInstance(false)->Instance->GetFlags(),
+              static_cast<unsigned>(AudioKit::SoundEffectInstance_Default));
 
     const AudioKit::AudioEmitter& e = inst->Emitter;
     EXPECT_EQ(e.pCone, nullptr);

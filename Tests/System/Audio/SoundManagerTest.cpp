@@ -120,6 +120,7 @@ TEST_F(AudioFixture, MusicFadesStartAndStopTheVoice)
     float vol = 0.0f;
     Sounds().FadeInBGM(music, vol);
     ASSERT_TRUE(music->IsPlaying());
+    EXPECT_TRUE(music->Instance->IsLooping());
     EXPECT_EQ(Manager().PlayList.size(), 1u);
     EXPECT_EQ(music->Instance->GetVolume(), 0.05f);
     EXPECT_EQ(VoiceVolume(*music), 0.05f);
@@ -166,11 +167,13 @@ TEST_F(AudioFixture, IdleOnlyStartsLeaveAPlayingVoiceAlone)
 
     Sounds().PlayLoop(loop, 0.5f);
     ASSERT_TRUE(loop->IsPlaying());
+    EXPECT_TRUE(loop->Instance->IsLooping());
     Sounds().PlayLoop(loop, 0.9f);
     EXPECT_EQ(VoiceVolume(*loop), 0.5f);
 
     Sounds().Play3DIfIdle(loop3D, Vector3(3.0f, 0.0f, 0.0f), true, 2.0f, 0.7f);
     ASSERT_TRUE(loop3D->IsPlaying());
+    EXPECT_TRUE(loop3D->Instance->IsLooping());
     EXPECT_EQ(loop3D->Emitter.Position, Vector3(3.0f, 0.0f, 0.0f));
     EXPECT_EQ(loop3D->Emitter.CurveDistanceScaler, 2.0f);
     Sounds().Play3DIfIdle(loop3D, Vector3(-3.0f, 0.0f, 0.0f), true, 4.0f, 0.1f);
@@ -190,6 +193,7 @@ TEST_F(AudioFixture, IdleOnlyStartsLeaveAPlayingVoiceAlone)
     Sounds().Stop(loop3D);
     const std::uint64_t start = Passes();
     Sounds().Play3DIfIdle(loop3D, Vector3(0.0f, 0.0f, 2.0f), false, 1.0f, 1.0f);
+    EXPECT_FALSE(loop3D->Instance->IsLooping());
     ExpectPlayingWhileShorter(*loop3D, start, 60);
     ASSERT_TRUE(WaitFor([&] { return !loop3D->IsPlaying(); }, 60000));
     Manager().Update();
@@ -204,14 +208,23 @@ TEST_F(AudioFixture, OneShotsOverlapAsVoicesOfTheirOwn)
     const std::uint64_t start = Passes();
     Sounds().Play(effect, vol);
     Sounds().Play(effect, vol);
-    Sounds().Play3D(effect, Vector3(2.0f, 0.0f, 0.0f), 1.0f, vol);
+    Sounds().Play3D(effect, Vector3(2.0f, 0.0f, 0.0f), 3.0f, vol);
     ASSERT_EQ(Manager().PlayList.size(), 3u);
+    int voices3D = 0;
     for (const auto& entry : Manager().PlayList)
     {
         ExpectPlayingWhileShorter(*entry.second, start, 300);
         EXPECT_EQ(entry.second->Instance->GetVolume(), vol);
+        EXPECT_FALSE(entry.second->Instance->IsLooping());
         EXPECT_EQ(entry.second.use_count(), 1);   // the list alone holds them
+        if (entry.second->Is3D)
+        {
+            ++voices3D;
+            EXPECT_EQ(entry.second->Emitter.Position, Vector3(2.0f, 0.0f, 0.0f));
+            EXPECT_EQ(entry.second->Emitter.CurveDistanceScaler, 3.0f);
+        }
     }
+    EXPECT_EQ(voices3D, 1);
     ASSERT_TRUE(WaitFor(
         [&] {
             Manager().Update();

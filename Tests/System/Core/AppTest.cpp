@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Support/TestD3D.h"
+#include "System/Audio/MzAudioManager.h"
 #include "System/Core/App.h"
 #include "System/Core/MzDirect3D.h"
 #include "System/Core/SceneManager.h"
@@ -22,10 +23,11 @@ TEST(FramePacing, SleepsOutTheRestOfTheBudget)
         {"40ms_frame", 1000, 1040, 16, 0},
         {"wrap_5ms", 0xFFFFFFFEu, 3, 16, 11},
         {"wrap_long", 0xFFFFFFF0u, 0x10, 16, 0},
-        {"budget_of_60fps", 0, 0, 1000 / 60, 16},
+        {"budget_of_the_app", 0, 0, 1000u / static_cast<uint32_t>(App::GetInstance().maxFps), 16},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MzFrameSleepTime(c.start, c.now, c.budget), c.sleep) << c.name;
+    EXPECT_EQ(App::GetInstance().maxFps, 60);
 }
 
 namespace
@@ -250,6 +252,8 @@ TEST_F(AppTest, RunsFramesUntilEscapeThenShutsDown)
         EXPECT_EQ(App::GetInstance().window.WndHandle, nullptr);
         EXPECT_EQ(MzDirect3D::GetInstance().GetDev(), nullptr);
         EXPECT_EQ(MzDirect3D::GetInstance().SwapChain, nullptr);
+        EXPECT_EQ(MzShaderManager::GetInstance().SpriteShader.VS, nullptr);
+        EXPECT_FALSE(MzAudioManager::GetInstance().Engine);
         ASSERT_NE(g_run.swapChain, nullptr);
         BOOL after = TRUE;
         g_run.swapChain->GetFullscreenState(&after, nullptr);

@@ -178,6 +178,9 @@ TEST_F(SpriteShaderFixture, DrawOutsideAPassOpensAndClosesOne)
     ComSampler gotSampler;
     Ctx()->PSGetSamplers(0, 1, &gotSampler);
     EXPECT_EQ(gotSampler.Get(), sampler.Get());
+    Microsoft::WRL::ComPtr<ID3D11ShaderResourceView> gotView;
+    Ctx()->PSGetShaderResources(0, 1, &gotView);
+    EXPECT_EQ(gotView.Get(), nullptr) << "the picture is unbound after its draw";
 
     const TestD3D::Image img = ReadTarget("sprite_implicit_pass", 8);
     for (int py = 0; py < static_cast<int>(kSize); ++py)

@@ -290,3 +290,31 @@ TEST_F(SpriteShaderFixture, InitAndReleaseLifeCycle)
     EXPECT_EQ(s.SavedSampler, nullptr);
     s.IsBegin = false;
 }
+
+// The four states Init makes: point and linear sampling, both wrapping; depth test off;
+// no culling, solid fill, depth clip on, scissor off.
+TEST_F(SpriteShaderFixture, StatesHaveTheirDescriptions)
+{
+    struct SamplerCase { const char* name; ID3D11SamplerState* state; D3D11_FILTER filter; };
+    for (const SamplerCase& c : {SamplerCase{"point", shader.PointSampler, D3D11_FILTER_MIN_MAG_MIP_POINT},
+                                 SamplerCase{"linear", shader.LinearSampler, D3D11_FILTER_MIN_MAG_MIP_LINEAR}})
+    {
+        ASSERT_NE(c.state, nullptr) << c.name;
+        D3D11_SAMPLER_DESC d = {};
+        c.state->GetDesc(&d);
+        EXPECT_EQ(d.Filter, c.filter) << c.name;
+        EXPECT_EQ(d.AddressU, D3D11_TEXTURE_ADDRESS_WRAP) << c.name;
+        EXPECT_EQ(d.AddressV, D3D11_TEXTURE_ADDRESS_WRAP) << c.name;
+        EXPECT_EQ(d.AddressW, D3D11_TEXTURE_ADDRESS_WRAP) << c.name;
+    }
+    D3D11_DEPTH_STENCIL_DESC depth = {};
+    shader.DepthOffState->GetDesc(&depth);
+    EXPECT_FALSE(depth.DepthEnable);   // the stored write mask is the platform's to normalise
+    EXPECT_FALSE(depth.StencilEnable);
+    D3D11_RASTERIZER_DESC raster = {};
+    shader.CullNoneState->GetDesc(&raster);
+    EXPECT_EQ(raster.CullMode, D3D11_CULL_NONE);
+    EXPECT_EQ(raster.FillMode, D3D11_FILL_SOLID);
+    EXPECT_TRUE(raster.DepthClipEnable);
+    EXPECT_FALSE(raster.ScissorEnable);
+}

@@ -49,6 +49,10 @@ public:
     void Apply3D(const X3DListener& listener, const X3DEmitter& emitter, bool rhcoords = true);
 
     bool Is3D() const;
+    // True while the voice plays its data in an endless loop.
+    bool IsLooping() const { return playing && looped; }
+    // The SoundEffectInstance_* flags the voice was made with.
+    unsigned GetFlags() const { return flags; }
     bool HasVoice() const { return voice != nullptr; }
     float GetVolume() const { return volume; }
     // The volume the platform voice itself mixes at. False without a platform voice.
