@@ -2,6 +2,7 @@
 // release counts, a drawn quad read back, the alpha test, and a block that was never created.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -195,7 +196,16 @@ TEST_F(EffectShaderTest, SetToDeviceBindsExactlyItsStagesLayoutAndBlock)
     ASSERT_TRUE(sentinel.Bind(MzDirect3D::GetInstance().GetDev(), ctx));
     const BoundState before = BoundState::Read(ctx);
     MzEffectShader& e = manager->EffectShader;
+    // A world matrix not yet written does not reach the buffer: SetToDevice uploads nothing, and the GPU
+    // copy keeps the start values that Init gave it.
+    e.PerObjectCB.Work().g_mW = Matrix::CreateTranslation(5.0f, 0.0f, 0.0f);
     e.SetToDevice();
+    EXPECT_TRUE(e.PerObjectCB.IsDirty);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(TestD3D::ReadBack(e.PerObjectCB.Buffer.Buffer, bytes));
+    const cbPerObject start;
+    ASSERT_EQ(bytes.size(), sizeof(start));
+    EXPECT_EQ(std::memcmp(bytes.data(), &start, sizeof(start)), 0);
     const BoundState after = BoundState::Read(ctx);
     EXPECT_EQ(after.vs, e.VS);
     EXPECT_EQ(after.ps, e.PS);

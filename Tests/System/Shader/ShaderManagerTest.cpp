@@ -92,6 +92,12 @@ TEST(ShaderManager, InitMakesEverythingAndBindsTheSharedBlocks)
     std::memcpy(&gpu, bytes.data(), sizeof(gpu));
     EXPECT_EQ(gpu.g_mV._43, 5.0f);
     EXPECT_FALSE(m->CameraCB.IsDirty);
+
+    // The light block's GPU copy starts with every construction default.
+    ASSERT_TRUE(TestD3D::ReadBack(m->LightCB.Buffer.Buffer, bytes));
+    const cbLight defaults;
+    ASSERT_EQ(bytes.size(), sizeof(defaults));
+    EXPECT_EQ(std::memcmp(bytes.data(), &defaults, sizeof(defaults)), 0);
 }
 
 TEST(ShaderManager, ReleaseTwiceThenDestructorReleasesEachObjectOnce)

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -414,6 +415,9 @@ TEST_F(StandardShaderTest, EmptySubsetIsSkippedAndInvalidMaterialKeepsThePreviou
     m.Materials.resize(2);
     m.Materials[0].BaseColor = Vector4(1.0f, 0.0f, 0.0f, 1.0f);
     m.Materials[1].BaseColor = Vector4(0.0f, 1.0f, 0.0f, 1.0f);
+    // Three different views, so that their slots show in what the draw leaves bound.
+    m.Materials[0].EmissiveTex = MakeSolidTexture(0.0f, 0.0f, 0.0f, 1.0f);
+    m.Materials[0].MetallicRoughnessTex = MakeSolidTexture(0.5f, 0.5f, 0.5f, 1.0f);
     AddQuadNodes(m, { { -1.0f, -1.0f, 0.0f, 1.0f, 0.5f, normal, Matrix::Identity, 0 },
                       { 0.0f, -1.0f, 1.0f, 1.0f, 0.5f, normal, Matrix::Identity, 0 } });
     // Merge the two quads into one mesh with the three subsets.
@@ -449,11 +453,31 @@ TEST_F(StandardShaderTest, EmptySubsetIsSkippedAndInvalidMaterialKeepsThePreviou
     target.BindAndClear();
     MzStandardShader& s = manager->StandardShader;
     s.SetToDevice();
+    ID3D11DeviceContext* ctx = MzDirect3D::GetInstance().GetDevContext();
+    const BoundState before = BoundState::Read(ctx);
     s.Transform = Matrix::Identity;
     s.DrawModel(&m);
     ExpectRgba(target.Pixel(1, 4), 1.0f, 0.0f, 0.0f, 1.0f, 1e-6f, "left half, material 0");
     ExpectRgba(target.Pixel(6, 4), 1.0f, 0.0f, 0.0f, 1.0f, 1e-6f, "right half, no valid material");
     EXPECT_EQ(s.MaterialCB.CpuData.g_Material.BaseColor.y, 0.0f) << "the empty subset wrote material 1";
+
+    // The last material's textures stay bound at t0..t2 (base colour, emissive, metallic-roughness); the
+    // stages, the sampler, the render states and the shared blocks are left as the caller had them.
+    const BoundState after = BoundState::Read(ctx);
+    EXPECT_EQ(after.psSrv[0], m.Materials[0].BaseColorTex->SRView);
+    EXPECT_EQ(after.psSrv[1], m.Materials[0].EmissiveTex->SRView);
+    EXPECT_EQ(after.psSrv[2], m.Materials[0].MetallicRoughnessTex->SRView);
+    EXPECT_EQ(after.psSampler, before.psSampler);
+    EXPECT_EQ(after.blend, before.blend);
+    EXPECT_EQ(after.depth, before.depth);
+    EXPECT_EQ(after.raster, before.raster);
+    EXPECT_EQ(after.vs, s.VS);
+    EXPECT_EQ(after.ps, s.PS);
+    for (UINT slot : { 0u, 1u, 7u, 8u })
+    {
+        EXPECT_EQ(after.vsCb[slot], before.vsCb[slot]) << "VS b" << slot;
+        EXPECT_EQ(after.psCb[slot], before.psCb[slot]) << "PS b" << slot;
+    }
 }
 
 TEST_F(StandardShaderTest, SetToDeviceBindsExactlyItsStagesLayoutAndBlocks)
@@ -464,7 +488,16 @@ TEST_F(StandardShaderTest, SetToDeviceBindsExactlyItsStagesLayoutAndBlocks)
     const BoundState before = BoundState::Read(ctx);
 
     MzStandardShader& s = manager->StandardShader;
+    // A change not yet written: SetToDevice uploads neither block, so the GPU copy keeps the construction
+    // values that Init gave it and the block stays dirty.
+    s.ObjectCB.Work().g_LightEnable = 0;
     s.SetToDevice();
+    EXPECT_TRUE(s.ObjectCB.IsDirty);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(TestD3D::ReadBack(s.ObjectCB.Buffer.Buffer, bytes));
+    const cbObject constructed;
+    ASSERT_EQ(bytes.size(), sizeof(constructed));
+    EXPECT_EQ(std::memcmp(bytes.data(), &constructed, sizeof(constructed)), 0);
     const BoundState after = BoundState::Read(ctx);
     EXPECT_EQ(after.vs, s.VS);
     EXPECT_EQ(after.ps, s.PS);
