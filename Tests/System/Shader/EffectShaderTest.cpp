@@ -2,7 +2,6 @@
 // release counts, a drawn quad read back, the alpha test, and a block that was never created.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -201,11 +200,8 @@ TEST_F(EffectShaderTest, SetToDeviceBindsExactlyItsStagesLayoutAndBlock)
     e.PerObjectCB.Work().g_mW = Matrix::CreateTranslation(5.0f, 0.0f, 0.0f);
     e.SetToDevice();
     EXPECT_TRUE(e.PerObjectCB.IsDirty);
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(TestD3D::ReadBack(e.PerObjectCB.Buffer.Buffer, bytes));
     const cbPerObject start;
-    ASSERT_EQ(bytes.size(), sizeof(start));
-    EXPECT_EQ(std::memcmp(bytes.data(), &start, sizeof(start)), 0);
+    ExpectBufferHolds(e.PerObjectCB.Buffer.Buffer, &start, sizeof(start));
     const BoundState after = BoundState::Read(ctx);
     EXPECT_EQ(after.vs, e.VS);
     EXPECT_EQ(after.ps, e.PS);

@@ -94,10 +94,8 @@ TEST(ShaderManager, InitMakesEverythingAndBindsTheSharedBlocks)
     EXPECT_FALSE(m->CameraCB.IsDirty);
 
     // The light block's GPU copy starts with every construction default.
-    ASSERT_TRUE(TestD3D::ReadBack(m->LightCB.Buffer.Buffer, bytes));
     const cbLight defaults;
-    ASSERT_EQ(bytes.size(), sizeof(defaults));
-    EXPECT_EQ(std::memcmp(bytes.data(), &defaults, sizeof(defaults)), 0);
+    ExpectBufferHolds(m->LightCB.Buffer.Buffer, &defaults, sizeof(defaults));
 }
 
 TEST(ShaderManager, ReleaseTwiceThenDestructorReleasesEachObjectOnce)

@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -467,10 +466,7 @@ TEST_F(StandardShaderTest, EmptySubsetIsSkippedAndInvalidMaterialKeepsThePreviou
     EXPECT_EQ(after.psSrv[0], m.Materials[0].BaseColorTex->SRView);
     EXPECT_EQ(after.psSrv[1], m.Materials[0].EmissiveTex->SRView);
     EXPECT_EQ(after.psSrv[2], m.Materials[0].MetallicRoughnessTex->SRView);
-    EXPECT_EQ(after.psSampler, before.psSampler);
-    EXPECT_EQ(after.blend, before.blend);
-    EXPECT_EQ(after.depth, before.depth);
-    EXPECT_EQ(after.raster, before.raster);
+    ExpectCallerStatesKept(before, after);
     EXPECT_EQ(after.vs, s.VS);
     EXPECT_EQ(after.ps, s.PS);
     for (UINT slot : { 0u, 1u, 7u, 8u })
@@ -493,11 +489,8 @@ TEST_F(StandardShaderTest, SetToDeviceBindsExactlyItsStagesLayoutAndBlocks)
     s.ObjectCB.Work().g_LightEnable = 0;
     s.SetToDevice();
     EXPECT_TRUE(s.ObjectCB.IsDirty);
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(TestD3D::ReadBack(s.ObjectCB.Buffer.Buffer, bytes));
     const cbObject constructed;
-    ASSERT_EQ(bytes.size(), sizeof(constructed));
-    EXPECT_EQ(std::memcmp(bytes.data(), &constructed, sizeof(constructed)), 0);
+    ExpectBufferHolds(s.ObjectCB.Buffer.Buffer, &constructed, sizeof(constructed));
     const BoundState after = BoundState::Read(ctx);
     EXPECT_EQ(after.vs, s.VS);
     EXPECT_EQ(after.ps, s.PS);
