@@ -92,20 +92,59 @@ TEST_F(EffectShaderTest, TexelTimesVertexColourPlacedByWorldViewProjection)
         }
 }
 
+// UV tiling then offset reach the sampler, and the vertex colour multiplies channel by channel: a 2x2
+// texture of four colours under a point sampler that wraps, a colour whose four channels differ, every
+// pixel of a quad over the whole target (u = (x + 0.5) / 8 from the left, v = (y + 0.5) / 8 from the top).
+TEST_F(EffectShaderTest, TiledOffsetTexelTimesVertexColourAtEveryPixel)
+{
+    const float texels[2][2][4] = { { { 0.9f, 0.3f, 0.2f, 1.0f }, { 0.2f, 0.8f, 0.4f, 0.9f } },
+                                    { { 0.3f, 0.4f, 0.9f, 0.6f }, { 0.7f, 0.6f, 0.1f, 0.8f } } };
+    auto tex = MakeTexture(2, 2, &texels[0][0][0]);
+    MzDirect3D& d3d = MzDirect3D::GetInstance();
+    auto point = TestD3D::Own(d3d.CreateSamplerState(MzSamplerFilter::Point, 0, MzSamplerAddress::Wrap, false));
+    ASSERT_NE(point, nullptr);
+    cbPerObject& block = manager->EffectShader.PerObjectCB.Work();
+    block.g_UVTiling = Vector2(2.0f, 1.0f);
+    block.g_UVOffset = Vector2(0.25f, 0.5f);
+
+    target.BindAndClear({ -1.0f, -1.0f, -1.0f, -1.0f });
+    ID3D11SamplerState* sampler = point.Get();
+    d3d.GetDevContext()->PSSetSamplers(0, 1, &sampler);
+    const Vector4 color(1.0f, 0.5f, 0.25f, 0.75f);
+    DrawQuad(Matrix::Identity, color, tex.get());
+    target.SavePng("EffectShader_Tiled");
+    std::vector<TargetPixel> px;
+    ASSERT_TRUE(target.ReadColor(px));
+    for (UINT y = 0; y < 8; ++y)
+        for (UINT x = 0; x < 8; ++x)
+        {
+            const float u = (x + 0.5f) / 8.0f, v = (y + 0.5f) / 8.0f;
+            const Vector4 want = PointSampleWrap(2, 2, &texels[0][0][0], u * 2.0f + 0.25f, v + 0.5f) * color;
+            const TargetPixel& p = px[y * 8 + x];
+            EXPECT_NEAR(p.r, want.x, 1e-6f) << x << "," << y;
+            EXPECT_NEAR(p.g, want.y, 1e-6f) << x << "," << y;
+            EXPECT_NEAR(p.b, want.z, 1e-6f) << x << "," << y;
+            EXPECT_NEAR(p.a, want.w, 1e-6f) << x << "," << y;
+        }
+}
+
 TEST_F(EffectShaderTest, AlphaAtOrBelowThresholdIsDiscarded)
 {
     struct Case
     {
         const char* name;
-        float texelAlpha, vertexAlpha;
+        float texelAlpha, vertexAlpha, threshold;
         bool drawn;
     };
-    const Case cases[] = { { "texel alpha 0", 0.0f, 1.0f, false },
-                           { "vertex alpha 0", 1.0f, 0.0f, false },
-                           { "alpha 0.01", 0.01f, 1.0f, true },
-                           { "opaque", 1.0f, 1.0f, true } };
+    const Case cases[] = { { "texel alpha 0", 0.0f, 1.0f, 0.0f, false },
+                           { "vertex alpha 0", 1.0f, 0.0f, 0.0f, false },
+                           { "alpha 0.01", 0.01f, 1.0f, 0.0f, true },
+                           { "opaque", 1.0f, 1.0f, 0.0f, true },
+                           { "alpha 0.5 at threshold 0.5", 0.5f, 1.0f, 0.5f, false },
+                           { "alpha 0.52 over threshold 0.5", 1.0f, 0.52f, 0.5f, true } };
     for (const Case& c : cases)
     {
+        manager->EffectShader.PerObjectCB.Work().g_AlphaTestThreshold = c.threshold;
         target.BindAndClear({ -1.0f, -1.0f, -1.0f, -1.0f });
         auto tex = MakeSolidTexture(1.0f, 1.0f, 1.0f, c.texelAlpha);
         DrawQuad(Matrix::Identity, Vector4(1.0f, 1.0f, 1.0f, c.vertexAlpha), tex.get());
@@ -156,7 +195,13 @@ TEST_F(EffectShaderTest, SetToDeviceBindsExactlyItsStagesLayoutAndBlock)
     ASSERT_TRUE(sentinel.Bind(MzDirect3D::GetInstance().GetDev(), ctx));
     const BoundState before = BoundState::Read(ctx);
     MzEffectShader& e = manager->EffectShader;
+    // A world matrix not yet written does not reach the buffer: SetToDevice uploads nothing, and the GPU
+    // copy keeps the start values that Init gave it.
+    e.PerObjectCB.Work().g_mW = Matrix::CreateTranslation(5.0f, 0.0f, 0.0f);
     e.SetToDevice();
+    EXPECT_TRUE(e.PerObjectCB.IsDirty);
+    const cbPerObject start;
+    ExpectBufferHolds(e.PerObjectCB.Buffer.Buffer, &start, sizeof(start));
     const BoundState after = BoundState::Read(ctx);
     EXPECT_EQ(after.vs, e.VS);
     EXPECT_EQ(after.ps, e.PS);

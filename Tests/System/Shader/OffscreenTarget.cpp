@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Support/TestD3D.h"
@@ -113,13 +114,28 @@ bool OffscreenTarget::SavePng(const std::string& name)
 
 std::shared_ptr<MzTexture> MakeSolidTexture(float r, float g, float b, float a)
 {
-    auto tex = std::make_shared<MzTexture>();
     const float texel[4] = { r, g, b, a };
+    return MakeTexture(1, 1, texel);
+}
+
+std::shared_ptr<MzTexture> MakeTexture(UINT width, UINT height, const float* rgba)
+{
+    auto tex = std::make_shared<MzTexture>();
     D3D11_SUBRESOURCE_DATA data = {};
-    data.pSysMem = texel;
-    data.SysMemPitch = sizeof(texel);
-    tex->Create(1, 1, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, &data);
+    data.pSysMem = rgba;
+    data.SysMemPitch = width * 4 * sizeof(float);
+    tex->Create(width, height, DXGI_FORMAT_R32G32B32A32_FLOAT, 1, &data);
     return tex;
+}
+
+Vector4 PointSampleWrap(UINT width, UINT height, const float* rgba, float u, float v)
+{
+    auto index = [](float t, UINT size) {
+        const int i = static_cast<int>(std::floor(t * static_cast<float>(size))) % static_cast<int>(size);
+        return static_cast<size_t>(i < 0 ? i + static_cast<int>(size) : i);
+    };
+    const float* t = rgba + (index(v, height) * width + index(u, width)) * 4;
+    return Vector4(t[0], t[1], t[2], t[3]);
 }
 
 void AddQuadNodes(MzModel& model, const std::vector<QuadNode>& nodes)
@@ -139,6 +155,7 @@ void AddQuadNodes(MzModel& model, const std::vector<QuadNode>& nodes)
             v[k].Normal[0] = q.normal.x;
             v[k].Normal[1] = q.normal.y;
             v[k].Normal[2] = q.normal.z;
+            v[k].Color = q.color;
         }
         std::vector<MzMeshFace> faces(2);
         faces[0].Idx[0] = 0; faces[0].Idx[1] = 1; faces[0].Idx[2] = 2;

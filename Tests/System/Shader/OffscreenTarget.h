@@ -54,15 +54,21 @@ private:
 
 // A 1x1 RGBA32F texture of one colour, as an MzTexture with a shader-resource view.
 std::shared_ptr<MzTexture> MakeSolidTexture(float r, float g, float b, float a);
+// A width x height RGBA32F texture, rows from the top, four floats a texel.
+std::shared_ptr<MzTexture> MakeTexture(UINT width, UINT height, const float* rgba);
+// The texel that point sampling with wrapping picks from such a texture at (u, v).
+Vector4 PointSampleWrap(UINT width, UINT height, const float* rgba, float u, float v);
 
 // One node of a model built in code: a quad from (x0, y0) to (x1, y1) at depth z in the xy plane, with
-// the given normal for every vertex, white vertex colour and the node's local matrix.
+// the given normal and vertex colour (R8G8B8A8, red in the lowest byte) for every vertex and the node's
+// local matrix.
 struct QuadNode
 {
     float x0, y0, x1, y1, z;
     Vector3 normal;
     Matrix local;
     uint32_t materialNo;
+    uint32_t color = 0xFFFFFFFFu;
 };
 // Adds one mesh node per entry (faces wound clockwise as seen from -z).
 void AddQuadNodes(MzModel& model, const std::vector<QuadNode>& nodes);

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
+#include "Support/TestD3D.h"
+
 namespace
 {
 template <class T>
@@ -63,12 +68,25 @@ void ExpectOnlyBlocksBoundBeside(const BoundState& before, const BoundState& aft
     }
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(after.psSrv[t], before.psSrv[t]) << "t" << t;
-    EXPECT_EQ(after.psSampler, before.psSampler);
     EXPECT_EQ(after.vb, before.vb);
     EXPECT_EQ(after.topology, before.topology);
+    ExpectCallerStatesKept(before, after);
+}
+
+void ExpectCallerStatesKept(const BoundState& before, const BoundState& after)
+{
+    EXPECT_EQ(after.psSampler, before.psSampler);
     EXPECT_EQ(after.blend, before.blend);
     EXPECT_EQ(after.depth, before.depth);
     EXPECT_EQ(after.raster, before.raster);
+}
+
+void ExpectBufferHolds(ID3D11Buffer* buffer, const void* data, size_t size)
+{
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(TestD3D::ReadBack(buffer, bytes));
+    ASSERT_EQ(bytes.size(), size);
+    EXPECT_EQ(std::memcmp(bytes.data(), data, size), 0);
 }
 
 bool SentinelBindings::Bind(ID3D11Device* dev, ID3D11DeviceContext* ctx)

@@ -28,6 +28,13 @@ struct BoundState
     static BoundState Read(ID3D11DeviceContext* ctx);
 };
 
+// Expects the sampler at s0 and the blend, depth and rasterizer states to be as in `before`: what the
+// shader classes leave to their callers.
+void ExpectCallerStatesKept(const BoundState& before, const BoundState& after);
+
+// Expects the GPU copy of a constant buffer to hold exactly `size` bytes equal to `data`.
+void ExpectBufferHolds(ID3D11Buffer* buffer, const void* data, size_t size);
+
 // Expects what a SetToDevice that binds only its stages, layout and blocks leaves: constant-buffer slot
 // i of VS and PS holds the buffer `blocks` gives for i, the other slots and t0..t3, s0, the vertex
 // buffer, the topology and the blend, depth and rasterizer states are as in `before`.

@@ -92,6 +92,10 @@ TEST(ShaderManager, InitMakesEverythingAndBindsTheSharedBlocks)
     std::memcpy(&gpu, bytes.data(), sizeof(gpu));
     EXPECT_EQ(gpu.g_mV._43, 5.0f);
     EXPECT_FALSE(m->CameraCB.IsDirty);
+
+    // The light block's GPU copy starts with every construction default.
+    const cbLight defaults;
+    ExpectBufferHolds(m->LightCB.Buffer.Buffer, &defaults, sizeof(defaults));
 }
 
 TEST(ShaderManager, ReleaseTwiceThenDestructorReleasesEachObjectOnce)
@@ -158,7 +162,27 @@ TEST(ShaderManager, FailedUploadKeepsTheBlockDirty)
     EXPECT_EQ(gpu.g_CamPos.z, 9.0f);
 }
 
-TEST(ShaderManager, TheSingletonIsOneObject)
+// GetInstance builds the program's manager on the first call, in its constructed state (nothing created,
+// blocks at their defaults and dirty, Init left to the application), and every later call reaches that
+// same manager: what one caller writes into a block, the next one reads. (Never initialised here: a
+// manager holding GPU objects at exit would outlive the test device.)
+TEST(ShaderManager, GetInstanceGivesEveryCallerTheOneConstructedManager)
 {
-    EXPECT_EQ(&MzShaderManager::GetInstance(), &MzShaderManager::GetInstance());
+    MzShaderManager& first = MzShaderManager::GetInstance();
+    EXPECT_EQ(first.CameraCB.Buffer.Buffer, nullptr);
+    EXPECT_EQ(first.LightCB.Buffer.Buffer, nullptr);
+    EXPECT_EQ(first.StandardShader.VS, nullptr);
+    EXPECT_TRUE(first.CameraCB.IsDirty);
+    EXPECT_EQ(first.CameraCB.CpuData.g_mV._43, 0.0f) << "the default view belongs to Init";
+    EXPECT_EQ(first.CameraCB.CpuData.g_DistanceFogDensity, 0.001f);
+    EXPECT_EQ(first.LightCB.CpuData.g_DL_Dir.y, -1.0f);
+    EXPECT_EQ(first.LightCB.CpuData.g_PL_Num, 0);
+
+    first.LightCB.Work().g_PL_Num = 7;
+    first.StandardShader.Transform = Matrix::CreateTranslation(1.0f, 2.0f, 3.0f);
+    MzShaderManager& later = MzShaderManager::GetInstance();
+    EXPECT_EQ(later.LightCB.CpuData.g_PL_Num, 7);
+    EXPECT_EQ(later.StandardShader.Transform._42, 2.0f);
+    later.LightCB.CpuData.g_PL_Num = 0;
+    later.StandardShader.Transform = Matrix::Identity;
 }

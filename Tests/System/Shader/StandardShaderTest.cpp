@@ -6,9 +6,11 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "OffscreenTarget.h"
 #include "ShaderClassTestSupport.h"
+#include "StandardShaderReference.h"
 #include "Support/TestD3D.h"
 #include "System/Assets/MzModel.h"
 #include "System/Assets/MzTexture.h"
@@ -45,8 +47,8 @@ protected:
         AddQuadNodes(model, { { -0.001f, -0.001f, 0.001f, 0.001f, 0.5f, normal, Matrix::Identity, 0 } });
     }
 
-    // Draws the model over the whole target and returns the pixel in the middle.
-    TargetPixel DrawCentre(float alpha = 1.0f)
+    // Draws the model over the whole target (cleared to -1) and reads every pixel back.
+    std::vector<TargetPixel> DrawAll(float alpha = 1.0f)
     {
         target.BindAndClear({ -1.0f, -1.0f, -1.0f, -1.0f });
         manager->CameraCB.Write();
@@ -55,7 +57,16 @@ protected:
         s.SetToDevice();
         s.Transform = Matrix::Identity;
         s.DrawModel(&model, alpha);
-        return target.Pixel(4, 4);
+        std::vector<TargetPixel> px;
+        if (!target.ReadColor(px))
+            px.assign(64, TargetPixel{ -1.0f, -1.0f, -1.0f, -1.0f });
+        return px;
+    }
+
+    // The pixel in the middle.
+    TargetPixel DrawCentre(float alpha = 1.0f)
+    {
+        return DrawAll(alpha)[4 * 8 + 4];
     }
 
     void SetNormal(const Vector3& n)
@@ -119,6 +130,106 @@ TEST_F(StandardShaderTest, UpwardNormalUnderDirectionalLight)
     ExpectRgba(DrawCentre(), lit, lit, lit, 1.0f, 1e-4f, "normal turned up by the node matrix");
 }
 
+// Every term of the lit pixel at once, each fed by inputs whose channels differ, so that a channel, slot,
+// field or term taken for another shows: a 2x2 base texture under UV tiling and offset (point sampling,
+// wrapping), metallic-roughness and emissive textures and factors of different values, a vertex colour,
+// a normal tilted away from every half vector (N.H 0.85 to 0.94 with specular power 12.5), ambient, two
+// point lights of their own colours and distances, and the node moved by its matrix (the view moves it
+// back, the projection halves its depth). Every pixel is compared with the formula evaluated on the CPU from the same values, then again
+// with fog and draw alpha 0.5.
+TEST_F(StandardShaderTest, TexturedLitPixelsMatchTheFormulaEverywhere)
+{
+    const float base[2][2][4] = { { { 0.9f, 0.3f, 0.2f, 1.0f }, { 0.2f, 0.8f, 0.4f, 0.9f } },
+                                  { { 0.3f, 0.4f, 0.9f, 1.0f }, { 0.7f, 0.6f, 0.1f, 0.8f } } };
+    const Vector4 mrTexel(0.1f, 0.8f, 0.3f, 1.0f);   // roughness in green, metallic in blue
+    const Vector4 emissiveTexel(0.2f, 0.5f, 0.9f, 1.0f);
+    MzMaterial& mat = model.Materials[0];
+    mat.BaseColorTex = MakeTexture(2, 2, &base[0][0][0]);
+    mat.MetallicRoughnessTex = MakeSolidTexture(mrTexel.x, mrTexel.y, mrTexel.z, mrTexel.w);
+    mat.EmissiveTex = MakeSolidTexture(emissiveTexel.x, emissiveTexel.y, emissiveTexel.z, emissiveTexel.w);
+    mat.BaseColor = Vector4(0.9f, 0.8f, 1.0f, 0.9f);
+    mat.Metallic = 0.8f;
+    mat.Roughness = 0.9f;
+    mat.Emissive = Vector3(0.5f, 0.4f, 0.3f);
+    const uint32_t vertexColor = 0xCC4080FFu;         // R 255, G 128, B 64, A 204
+    const Vector4 vcol(1.0f, 128.0f / 255.0f, 64.0f / 255.0f, 204.0f / 255.0f);
+    const float z = 3.5f;
+    model.Nodes.clear();
+    AddQuadNodes(model, { { -0.001f, -0.001f, 0.001f, 0.001f, 0.5f, Vector3(0.3f, 0.5f, -0.8f),
+                            Matrix::CreateTranslation(0.0f, 0.0f, z - 0.5f), 0, vertexColor } });
+
+    cbObject& object = manager->StandardShader.ObjectCB.Work();
+    object.g_UVTiling = Vector2(2.0f, 1.0f);
+    object.g_UVOffset = Vector2(0.25f, 0.5f);
+    cbCamera& cam = manager->CameraCB.Work();
+    cam.g_mV = Matrix::CreateTranslation(0.0f, 0.0f, 0.5f - z);
+    cam.g_mP = Matrix::CreateScale(1000.0f, 1000.0f, 0.5f);   // after the view: depth 0.25
+    cam.g_CamPos = Vector3(0.4f, 0.9f, 1.0f);
+    cbLight& light = manager->LightCB.Work();
+    light.g_DL_Dir = Normalize(Vector3(0.2f, -0.6f, 0.7f));
+    light.g_DL_Color = Vector3(0.9f, 0.7f, 0.5f);
+    light.g_AmbientLight = Vector3(0.2f, 0.3f, 0.4f);
+    light.g_PL[0].pos = Vector3(-0.5f, 0.4f, z - 0.6f);
+    light.g_PL[0].radius = 2.0f;
+    light.g_PL[0].color = Vector3(1.5f, 1.0f, 0.5f);
+    light.g_PL[1].pos = Vector3(0.6f, -0.2f, z - 0.8f);
+    light.g_PL[1].radius = 1.5f;
+    light.g_PL[1].color = Vector3(0.3f, 0.9f, 1.2f);
+    light.g_PL_Num = 2;
+
+    MzDirect3D& d3d = MzDirect3D::GetInstance();
+    auto point = TestD3D::Own(d3d.CreateSamplerState(MzSamplerFilter::Point, 0, MzSamplerAddress::Wrap, false));
+    ASSERT_NE(point, nullptr);
+
+    struct Pass
+    {
+        const char* name;
+        bool fog;
+        float drawAlpha;
+    };
+    const Pass passes[] = { { "lit", false, 1.0f }, { "lit, fogged, draw alpha 0.5", true, 0.5f } };
+    for (const Pass& pass : passes)
+    {
+        cbCamera& c = manager->CameraCB.Work();
+        c.g_DistanceFogEnable = pass.fog ? 1 : 0;
+        c.g_DistanceFogColor = Vector3(0.1f, 0.2f, 0.6f);
+        c.g_DistanceFogDensity = 0.3f;
+        ID3D11SamplerState* sampler = point.Get();
+        d3d.GetDevContext()->PSSetSamplers(0, 1, &sampler);
+        const std::vector<TargetPixel> px = DrawAll(pass.drawAlpha);
+        target.SavePng(std::string("StandardShader_Textured_") + (pass.fog ? "Fog" : "Lit"));
+        int wrong = 0;
+        for (UINT y = 0; y < 8; ++y)
+            for (UINT x = 0; x < 8; ++x)
+            {
+                // Pixel centres: the quad maps x and y linearly, u = (x + 0.5) / 8 from the left and
+                // v = (y + 0.5) / 8 from the top.
+                const float u = (x + 0.5f) / 8.0f, v = (y + 0.5f) / 8.0f;
+                StandardSurface s;
+                s.wPos = Vector3((2.0f * u - 1.0f) * 0.001f, (1.0f - 2.0f * v) * 0.001f, z);
+                s.normal = Vector3(0.3f, 0.5f, -0.8f);
+                s.baseColor = PointSampleWrap(2, 2, &base[0][0][0], u * 2.0f + 0.25f, v * 1.0f + 0.5f) * mat.BaseColor * vcol;
+                s.baseColor.w = s.baseColor.w * pass.drawAlpha;
+                s.alpha = mat.BaseColor.w * pass.drawAlpha;
+                s.metallic = mrTexel.z * mat.Metallic;
+                s.roughness = mrTexel.y * mat.Roughness;
+                s.emissive = Vector3(emissiveTexel.x, emissiveTexel.y, emissiveTexel.z) * mat.Emissive;
+                const Vector4 want = StandardShaderPixel(manager->CameraCB.CpuData, manager->LightCB.CpuData, s);
+                const TargetPixel& got = px[y * 8 + x];
+                const float tol = 5e-4f;
+                if (std::fabs(got.r - want.x) > tol || std::fabs(got.g - want.y) > tol ||
+                    std::fabs(got.b - want.z) > tol || std::fabs(got.a - want.w) > tol)
+                {
+                    if (wrong++ < 3)
+                        ADD_FAILURE() << pass.name << ", pixel " << x << "," << y << ": got " << got.r << " "
+                                      << got.g << " " << got.b << " " << got.a << ", want " << want.x << " "
+                                      << want.y << " " << want.z << " " << want.w;
+                }
+            }
+        EXPECT_EQ(wrong, 0) << pass.name << ": pixels off the formula";
+    }
+}
+
 TEST_F(StandardShaderTest, DistanceFogAtDensityTimesDistanceOne)
 {
     manager->StandardShader.ObjectCB.Work().g_LightEnable = 0;
@@ -140,16 +251,20 @@ TEST_F(StandardShaderTest, TexelAlphaZeroIsDiscardedAndLeavesDepth)
     struct Case
     {
         float texelAlpha;
+        float threshold;
         bool drawn;
     };
-    const Case cases[] = { { 0.0f, false }, { 0.01f, true }, { 1.0f, true } };
+    const Case cases[] = { { 0.0f, 0.0f, false }, { 0.01f, 0.0f, true }, { 1.0f, 0.0f, true },
+                           { 0.5f, 0.5f, false }, { 0.52f, 0.5f, true } };
     for (const Case& c : cases)
     {
         model.Materials[0].BaseColorTex = MakeSolidTexture(1.0f, 1.0f, 1.0f, c.texelAlpha);
+        manager->StandardShader.ObjectCB.Work().g_AlphaTestThreshold = c.threshold;
         const TargetPixel px = DrawCentre();
         std::vector<float> depth;
         ASSERT_TRUE(target.ReadDepth(depth));
-        const std::string what = "texel alpha " + std::to_string(c.texelAlpha);
+        const std::string what = "texel alpha " + std::to_string(c.texelAlpha) + ", threshold " +
+                                 std::to_string(c.threshold);
         if (c.drawn)
         {
             ExpectRgba(px, 1.0f, 1.0f, 1.0f, c.texelAlpha, 1e-5f, what);
@@ -299,6 +414,9 @@ TEST_F(StandardShaderTest, EmptySubsetIsSkippedAndInvalidMaterialKeepsThePreviou
     m.Materials.resize(2);
     m.Materials[0].BaseColor = Vector4(1.0f, 0.0f, 0.0f, 1.0f);
     m.Materials[1].BaseColor = Vector4(0.0f, 1.0f, 0.0f, 1.0f);
+    // Three different views, so that their slots show in what the draw leaves bound.
+    m.Materials[0].EmissiveTex = MakeSolidTexture(0.0f, 0.0f, 0.0f, 1.0f);
+    m.Materials[0].MetallicRoughnessTex = MakeSolidTexture(0.5f, 0.5f, 0.5f, 1.0f);
     AddQuadNodes(m, { { -1.0f, -1.0f, 0.0f, 1.0f, 0.5f, normal, Matrix::Identity, 0 },
                       { 0.0f, -1.0f, 1.0f, 1.0f, 0.5f, normal, Matrix::Identity, 0 } });
     // Merge the two quads into one mesh with the three subsets.
@@ -334,11 +452,28 @@ TEST_F(StandardShaderTest, EmptySubsetIsSkippedAndInvalidMaterialKeepsThePreviou
     target.BindAndClear();
     MzStandardShader& s = manager->StandardShader;
     s.SetToDevice();
+    ID3D11DeviceContext* ctx = MzDirect3D::GetInstance().GetDevContext();
+    const BoundState before = BoundState::Read(ctx);
     s.Transform = Matrix::Identity;
     s.DrawModel(&m);
     ExpectRgba(target.Pixel(1, 4), 1.0f, 0.0f, 0.0f, 1.0f, 1e-6f, "left half, material 0");
     ExpectRgba(target.Pixel(6, 4), 1.0f, 0.0f, 0.0f, 1.0f, 1e-6f, "right half, no valid material");
     EXPECT_EQ(s.MaterialCB.CpuData.g_Material.BaseColor.y, 0.0f) << "the empty subset wrote material 1";
+
+    // The last material's textures stay bound at t0..t2 (base colour, emissive, metallic-roughness); the
+    // stages, the sampler, the render states and the shared blocks are left as the caller had them.
+    const BoundState after = BoundState::Read(ctx);
+    EXPECT_EQ(after.psSrv[0], m.Materials[0].BaseColorTex->SRView);
+    EXPECT_EQ(after.psSrv[1], m.Materials[0].EmissiveTex->SRView);
+    EXPECT_EQ(after.psSrv[2], m.Materials[0].MetallicRoughnessTex->SRView);
+    ExpectCallerStatesKept(before, after);
+    EXPECT_EQ(after.vs, s.VS);
+    EXPECT_EQ(after.ps, s.PS);
+    for (UINT slot : { 0u, 1u, 7u, 8u })
+    {
+        EXPECT_EQ(after.vsCb[slot], before.vsCb[slot]) << "VS b" << slot;
+        EXPECT_EQ(after.psCb[slot], before.psCb[slot]) << "PS b" << slot;
+    }
 }
 
 TEST_F(StandardShaderTest, SetToDeviceBindsExactlyItsStagesLayoutAndBlocks)
@@ -349,7 +484,13 @@ TEST_F(StandardShaderTest, SetToDeviceBindsExactlyItsStagesLayoutAndBlocks)
     const BoundState before = BoundState::Read(ctx);
 
     MzStandardShader& s = manager->StandardShader;
+    // A change not yet written: SetToDevice uploads neither block, so the GPU copy keeps the construction
+    // values that Init gave it and the block stays dirty.
+    s.ObjectCB.Work().g_LightEnable = 0;
     s.SetToDevice();
+    EXPECT_TRUE(s.ObjectCB.IsDirty);
+    const cbObject constructed;
+    ExpectBufferHolds(s.ObjectCB.Buffer.Buffer, &constructed, sizeof(constructed));
     const BoundState after = BoundState::Read(ctx);
     EXPECT_EQ(after.vs, s.VS);
     EXPECT_EQ(after.ps, s.PS);
