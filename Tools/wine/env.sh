@@ -11,5 +11,7 @@ export WINEARCH=win64
 # extension hidden, Wine's Direct3D samples the game's anisotropic samplers linearly and a frame
 # takes milliseconds; the program itself still asks for anisotropic filtering.
 export MESA_EXTENSION_OVERRIDE="${MESA_EXTENSION_OVERRIDE--GL_EXT_texture_filter_anisotropic -GL_ARB_texture_filter_anisotropic}"
+# The marker of a prefix made with the current settings of Tools/wine/setup-prefix.sh.
+MZ_PREFIX_READY=.mz-ready-2
 MZ_WINE=/usr/lib/wine/wine64
 MZ_WINESERVER=/usr/lib/wine/wineserver

@@ -1,7 +1,6 @@
 // App start-up, frame loop and shut-down.
 #include "System/Core/App.h"
 
-#include <d3d11.h>
 #include <mmsystem.h>
 #include <string>
 
@@ -27,60 +26,6 @@ bool DefaultAudioInit()
 }
 
 MzAudioInitFunction g_audioInit = &DefaultAudioInit;
-
-// Under Wine, Present spins a whole core while the frames queued before it are still being drawn, and
-// on a machine without a GPU that core is taken from the software rasteriser that draws them. Before
-// each Present the loop therefore sleeps in 1-ms steps until the previous frame has been drawn; the
-// frame just recorded is already queued behind it, so the rasteriser never runs dry. The wait asks for
-// no flush (Present flushes anyway), so it adds no point where queued drawing must finish. A device
-// that makes no query leaves Present to wait as before, and so does a frame not done within the limit.
-class PreviousFrameWait
-{
-public:
-    ~PreviousFrameWait() { Release(); }
-
-    void Wait(ID3D11DeviceContext* ctx)
-    {
-        if (!pending_ || !ctx)
-            return;
-        pending_ = false;
-        const DWORD start = timeGetTime();
-        while (ctx->GetData(query_, nullptr, 0, D3D11_ASYNC_GETDATA_DONOTFLUSH) == S_FALSE &&
-               timeGetTime() - start < kLimitMs)
-            Sleep(1);
-    }
-
-    // Marks the end of the frame just presented.
-    void Mark(ID3D11Device* dev, ID3D11DeviceContext* ctx)
-    {
-        if (!dev || !ctx)
-            return;
-        if (!query_)
-        {
-            const D3D11_QUERY_DESC desc{D3D11_QUERY_EVENT, 0};
-            if (FAILED(dev->CreateQuery(&desc, &query_)))
-            {
-                query_ = nullptr;
-                return;
-            }
-        }
-        ctx->End(query_);
-        pending_ = true;
-    }
-
-    void Release()
-    {
-        if (query_)
-            query_->Release();
-        query_ = nullptr;
-        pending_ = false;
-    }
-
-private:
-    static constexpr DWORD kLimitMs = 2000;
-    ID3D11Query* query_ = nullptr;
-    bool pending_ = false;
-};
 
 const char kWindowTitle[] = "PUMPKIN PATROL of the Gourdfest Eve  ver.1.1.0";
 const char kWindowClass[] = "Window";
@@ -178,8 +123,6 @@ void App::Execute()
     Scene* title = new TitleScene();
     SceneManager::GetInstance().switcher.ChangeScene(title);
 
-    MzDirect3D& d3d = MzDirect3D::GetInstance();
-    PreviousFrameWait previousFrame;
     uint32_t frameStart = timeGetTime();
     for (;;)
     {
@@ -189,12 +132,8 @@ void App::Execute()
 
         MzAudioManager::GetInstance().Update();
         SceneManager::GetInstance().switcher.Update();
-        if (IDXGISwapChain* swapChain = d3d.SwapChain)
-        {
-            previousFrame.Wait(d3d.GetDevContext());
+        if (IDXGISwapChain* swapChain = MzDirect3D::GetInstance().SwapChain)
             swapChain->Present(0, 0);
-            previousFrame.Mark(d3d.GetDev(), d3d.GetDevContext());
-        }
 
         const uint32_t budget = maxFps > 0 ? 1000u / static_cast<uint32_t>(maxFps) : 0u;
         const uint32_t sleepMs = MzFrameSleepTime(frameStart, timeGetTime(), budget);
@@ -203,9 +142,8 @@ void App::Execute()
         frameStart = timeGetTime();
     }
 
-    previousFrame.Release();
     MzShaderManager::GetInstance().Release();
-    d3d.Release();
+    MzDirect3D::GetInstance().Release();
     MzAudioManager::GetInstance().Release();
     window.Release();
 }

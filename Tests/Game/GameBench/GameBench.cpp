@@ -42,6 +42,7 @@
 #include "System/Core/MzDirect3D.h"
 #include "System/Core/MzWindow.h"
 #include "System/Shader/MzShaderManager.h"
+#include "System/Shader/SpriteShader/MzSpriteShader.h"
 
 namespace
 {
@@ -60,12 +61,14 @@ double NowMs()
     return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
+// Sleeps in 1-ms steps as the game's frame loop does: a thread spinning here would take a core from the
+// software rasteriser whose work is being timed.
 void WaitForGpu(ID3D11DeviceContext* ctx, ID3D11Query* query)
 {
     ctx->End(query);
     BOOL done = FALSE;
     while (ctx->GetData(query, &done, sizeof(done), 0) != S_OK)
-        Sleep(0);
+        Sleep(1);
 }
 
 // Whether a phase runs: all of them, or the one MZ_BENCH_PHASE names.
@@ -88,9 +91,24 @@ double Mean(const std::vector<double>& v)
     return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
 }
 
+// CPU time of every thread of the process, the rasteriser's and the driver's included (under Wine the
+// process times cover the threads Mesa starts as well). It hardly depends on what else the machine runs,
+// where wall-clock time does.
+double CpuMs()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0.0;
+    auto ms = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
+    };
+    return ms(kernel) + ms(user);
+}
+
 struct Timing
 {
     std::vector<double> update, draw, clearOnly;
+    double cpuDraw = 0.0, cpuClear = 0.0;   // summed over the measured frames
 };
 
 // One frame of a scene as the program runs it (Update, clear, SetCamera, Draw, present), timed up to the
@@ -99,6 +117,7 @@ void TimedFrame(Scene& scene, MzDirect3D& d3d, ID3D11Query* query, Timing* timin
 {
     ID3D11DeviceContext* ctx = d3d.DeviceContext;
     const float blue[4] = {0, 0, 1, 1};
+    const double c0 = CpuMs();
     const double t0 = NowMs();
     scene.Update();
     const double t1 = NowMs();
@@ -109,14 +128,18 @@ void TimedFrame(Scene& scene, MzDirect3D& d3d, ID3D11Query* query, Timing* timin
     d3d.SwapChain->Present(0, 0);
     WaitForGpu(ctx, query);
     const double t2 = NowMs();
+    const double c2 = CpuMs();
 
     ctx->ClearRenderTargetView(d3d.BackBuffer->RTView, blue);
     ctx->ClearDepthStencilView(d3d.ZBuffer->DSView, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
     d3d.SwapChain->Present(0, 0);
     WaitForGpu(ctx, query);
     const double t3 = NowMs();
+    const double c3 = CpuMs();
     if (timing)
     {
+        timing->cpuDraw += c2 - c0;
+        timing->cpuClear += c3 - c2;
         timing->update.push_back(t1 - t0);
         timing->draw.push_back(t2 - t1);
         timing->clearOnly.push_back(t3 - t2);
@@ -126,14 +149,31 @@ void TimedFrame(Scene& scene, MzDirect3D& d3d, ID3D11Query* query, Timing* timin
         DispatchMessageW(&msg);
 }
 
+int CoreCount()
+{
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return static_cast<int>(info.dwNumberOfProcessors);
+}
+
+// One line per ratio: Update and the draw as shares of the budget, the draw against the clear-only frame.
 void Report(const char* phase, const Timing& t)
 {
     const double draw = Median(t.draw);
     const double clear = Median(t.clearOnly);
-    std::printf("%-11s Update %6.3f ms = %5.3f budget; Draw + present median %7.3f ms (mean %7.3f) = %5.3f budget; "
-                "clear-only %6.3f ms; Draw + present / clear-only frame: %.2f\n",
-                phase, Median(t.update), Median(t.update) / kBudgetMs, draw, Mean(t.draw), draw / kBudgetMs, clear,
+    std::printf("%-11s Update          median %7.3f ms                 = %5.3f of the 16.7 ms budget\n", phase,
+                Median(t.update), Median(t.update) / kBudgetMs);
+    std::printf("%-11s Draw + present  median %7.3f ms (mean %7.3f) = %5.3f of the 16.7 ms budget\n", phase, draw,
+                Mean(t.draw), draw / kBudgetMs);
+    std::printf("%-11s Draw + present / clear-only frame (median %.3f ms): ratio %.2f\n", phase, clear,
                 draw / std::max(clear, 1e-6));
+    // CPU time per frame over the cores: what the frame takes on that many idle cores at best.
+    const double frames = static_cast<double>(std::max<size_t>(t.draw.size(), 1));
+    const double cores = static_cast<double>(CoreCount());
+    std::printf("%-11s CPU of all threads per frame %7.2f ms / %.0f cores = %5.3f of the 16.7 ms budget\n", phase,
+                t.cpuDraw / frames, cores, t.cpuDraw / frames / cores / kBudgetMs);
+    std::printf("%-11s CPU per frame / CPU per clear-only frame (%.2f ms): ratio %.2f\n", phase, t.cpuClear / frames,
+                t.cpuDraw / std::max(t.cpuClear, 1e-6));
     std::fflush(stdout);
 }
 
@@ -162,81 +202,10 @@ void Script(GameScene& scene, ScriptedPlatform& platform, int frame)
     else
         platform.Release(VK_LBUTTON);
 }
-}  // namespace
-
-int main()
+// The busy game (see the top of the file), with the probe of MZ_BENCH_PROBE.
+void BusyGame(MzDirect3D& d3d, ID3D11Query* query, ScriptedPlatform& platform)
 {
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    MzWindow window;
-    if (!window.Create(1280, 720, "GameBench", "GameBenchWindow"))
-    {
-        std::printf("no window\n");
-        return 1;
-    }
-    std::string error;
-    MzDirect3D& d3d = MzDirect3D::GetInstance();
-    if (!d3d.Init(window.WndHandle, 1280, 720, false, error))
-    {
-        std::printf("Direct3D failed: %s\n", error.c_str());
-        return 1;
-    }
-    MzShaderManager::GetInstance().Init();
-    MzAudioManager::GetInstance().Init();
     ID3D11DeviceContext* ctx = d3d.DeviceContext;
-    D3D11_QUERY_DESC qd{D3D11_QUERY_EVENT, 0};
-    ID3D11Query* query = nullptr;
-    d3d.GetDev()->CreateQuery(&qd, &query);
-
-    if (std::getenv("MZ_BENCH_LINEAR"))
-    {
-        ID3D11SamplerState* linear = d3d.CreateSamplerState(MzSamplerFilter::Linear, 1, MzSamplerAddress::Wrap, false);
-        ctx->PSSetSamplers(0, 1, &linear);
-        linear->Release();
-    }
-    ScriptedPlatform platform;
-    platform.time = 20241031;
-    platform.clientOrigin = POINT{0, 0};
-
-    // Title: measured once the fade-in is over and the title picture stands.
-    if (PhaseWanted("title"))
-    {
-        TitleScene* title = new TitleScene();
-        Timing timing;
-        for (int frame = 0; frame < kTitleFadeFrames + kPhaseFrames; ++frame)
-        {
-            MzAudioManager::GetInstance().Update();
-            TimedFrame(*title, d3d, query, frame >= kTitleFadeFrames ? &timing : nullptr);
-        }
-        Report("title:", timing);
-        delete title;
-    }
-
-    // Early game: the bat idles from the start; the first ghosts come through the first door.
-    if (PhaseWanted("early"))
-    {
-        GameScene* early = new GameScene();
-        Timing timing;
-        for (int frame = 0; frame < kWarmFrames + kPhaseFrames; ++frame)
-        {
-            early->house->hp = early->house->maxHp;
-            MzAudioManager::GetInstance().Update();
-            TimedFrame(*early, d3d, query, frame >= kWarmFrames ? &timing : nullptr);
-        }
-        Report("early game:", timing);
-        delete early;
-    }
-
-    if (!PhaseWanted("busy"))
-    {
-        if (query)
-            query->Release();
-        MzShaderManager::GetInstance().Release();
-        d3d.Release();
-        MzAudioManager::GetInstance().Release();
-        window.Release();
-        CoUninitialize();
-        return 0;
-    }
     GameScene* scene = new GameScene();
     for (bool& broken : scene->door->isBroken)
         broken = true;
@@ -299,6 +268,97 @@ int main()
     Report("busy game:", busy);
 
     delete scene;
+}
+
+}  // namespace
+
+int main()
+{
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    MzWindow window;
+    if (!window.Create(1280, 720, "GameBench", "GameBenchWindow"))
+    {
+        std::printf("no window\n");
+        return 1;
+    }
+    std::string error;
+    MzDirect3D& d3d = MzDirect3D::GetInstance();
+    if (!d3d.Init(window.WndHandle, 1280, 720, false, error))
+    {
+        std::printf("Direct3D failed: %s\n", error.c_str());
+        return 1;
+    }
+    MzShaderManager::GetInstance().Init();
+    MzAudioManager::GetInstance().Init();
+    ID3D11DeviceContext* ctx = d3d.DeviceContext;
+    D3D11_QUERY_DESC qd{D3D11_QUERY_EVENT, 0};
+    ID3D11Query* query = nullptr;
+    d3d.GetDev()->CreateQuery(&qd, &query);
+
+    if (std::getenv("MZ_BENCH_LINEAR"))
+    {
+        ID3D11SamplerState* linear = d3d.CreateSamplerState(MzSamplerFilter::Linear, 1, MzSamplerAddress::Wrap, false);
+        ctx->PSSetSamplers(0, 1, &linear);
+        linear->Release();
+    }
+    ScriptedPlatform platform;
+    platform.time = 20241031;
+    platform.clientOrigin = POINT{0, 0};
+
+    // Title: measured once the fade-in is over and the title picture stands.
+    if (PhaseWanted("title"))
+    {
+        TitleScene* title = new TitleScene();
+        Timing timing;
+        for (int frame = 0; frame < kTitleFadeFrames + kPhaseFrames; ++frame)
+        {
+            MzAudioManager::GetInstance().Update();
+            TimedFrame(*title, d3d, query, frame >= kTitleFadeFrames ? &timing : nullptr);
+        }
+        Report("title:", timing);
+        if (std::getenv("MZ_BENCH_PROBE"))
+        {
+            // What a full-screen overlay at alpha 0 would add to the frame were it drawn.
+            std::vector<double> overlay;
+            MzSpriteShader& sprite = MzShaderManager::GetInstance().SpriteShader;
+            for (int i = 0; i < 20; ++i)
+            {
+                WaitForGpu(ctx, query);
+                const double a = NowMs();
+                sprite.Begin(false, true);
+                sprite.SpriteCB.Work().g_mTransform = Matrix::Identity;
+                const int w = static_cast<int>(title->blackTex->Desc.Width);
+                const int h = static_cast<int>(title->blackTex->Desc.Height);
+                const MzSpriteShader::Rectangle source{0, 0, w, h};
+                const Color clear(1.0f, 1.0f, 1.0f, 0.0f);
+                sprite.DrawTex(title->blackTex, 0, 0, w, h, &source, &clear, Vector2(0.5f, 0.5f));
+                sprite.End();
+                WaitForGpu(ctx, query);
+                overlay.push_back(NowMs() - a);
+            }
+            std::fprintf(stderr, "  black overlay at alpha 0, drawn: median %.2f ms\n", Median(overlay));
+        }
+        delete title;
+    }
+
+    // Early game: the bat idles from the start; the first ghosts come through the first door.
+    if (PhaseWanted("early"))
+    {
+        GameScene* early = new GameScene();
+        Timing timing;
+        for (int frame = 0; frame < kWarmFrames + kPhaseFrames; ++frame)
+        {
+            early->house->hp = early->house->maxHp;
+            MzAudioManager::GetInstance().Update();
+            TimedFrame(*early, d3d, query, frame >= kWarmFrames ? &timing : nullptr);
+        }
+        Report("early game:", timing);
+        delete early;
+    }
+
+    if (PhaseWanted("busy"))
+        BusyGame(d3d, query, platform);
+
     if (query)
         query->Release();
     MzShaderManager::GetInstance().Release();
