@@ -11,7 +11,11 @@ export WINEARCH=win64
 # extension hidden, Wine's Direct3D samples the game's anisotropic samplers linearly and a frame
 # takes milliseconds; the program itself still asks for anisotropic filtering.
 export MESA_EXTENSION_OVERRIDE="${MESA_EXTENSION_OVERRIDE--GL_EXT_texture_filter_anisotropic -GL_ARB_texture_filter_anisotropic}"
-# The marker of a prefix made with the current settings of Tools/wine/setup-prefix.sh.
-MZ_PREFIX_READY=.mz-ready-2
+# Mesa keeps compiled shaders in a disk cache written by a thread of the lowest (idle) priority, and
+# joins that thread when the process exits. On a machine whose cores are all busy, an idle-priority
+# thread gets almost no time, so the exit takes longer than the half second Wine's server allows a
+# process once its last Windows thread has ended, and the server kills it (SIGKILL): a program that
+# passed everything then reports "killed". Without the cache there is no such thread.
+export MESA_SHADER_CACHE_DISABLE="${MESA_SHADER_CACHE_DISABLE-true}"
 MZ_WINE=/usr/lib/wine/wine64
 MZ_WINESERVER=/usr/lib/wine/wineserver
