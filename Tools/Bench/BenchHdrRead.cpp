@@ -68,7 +68,7 @@ int main()
 
     std::printf("4096x2048 run-length Radiance read (%.1f MiB file, %.0f MiB image), best of 5\n",
                 static_cast<double>(file.size()) / (1 << 20), static_cast<double>(imageBytes) / (1 << 20));
-    std::printf("read %8.2f ms  memcpy image %7.2f ms  ratio %6.2f  memcpy file %7.2f ms  ratio %7.2f\n", read * 1e3,
-                copyImage * 1e3, read / copyImage, copyFile * 1e3, read / copyFile);
+    std::printf("read %8.2f ms  memcpy image %7.2f ms  ratio %6.2f\n", read * 1e3, copyImage * 1e3, read / copyImage);
+    std::printf("read %8.2f ms  memcpy file  %7.2f ms  ratio %6.2f\n", read * 1e3, copyFile * 1e3, read / copyFile);
     return 0;
 }

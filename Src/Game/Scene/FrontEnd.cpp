@@ -15,6 +15,14 @@ void DrawFrontEndPicture(const MzTexture* texture, const Matrix& placement, floa
     sprite.SpriteCB.Work().g_mTransform = placement;
     if (!texture)
         return;
+    // At alpha 0 the picture leaves every pixel as it was, under the alpha and the additive blending the
+    // front end draws with, yet on a software rasteriser a full-screen overlay still costs a whole pass
+    // each frame. The block holds the same tint as after a draw; only the pass is left out.
+    if (alpha <= 0.0f)
+    {
+        sprite.SpriteCB.Work().g_color = Color(1.0f, 1.0f, 1.0f, alpha);
+        return;
+    }
     const int w = static_cast<int>(texture->Desc.Width);
     const int h = static_cast<int>(texture->Desc.Height);
     const MzSpriteShader::Rectangle source{0, 0, w, h};
