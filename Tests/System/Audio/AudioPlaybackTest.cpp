@@ -110,8 +110,10 @@ TEST_F(AudioFixture, PlayingAPlayingInstanceRestartsItWithOneListEntry)
     std::uint64_t start = Passes();
     inst->Play(false, true);
     ASSERT_TRUE(WaitFor([&] { return !inst->IsPlaying(); }, kTimeoutMs));
-    const std::uint64_t fullPass = Passes() - start;
-    ASSERT_GE(fullPass + 1, PassesOf(1000));
+    // The tone's length in passes. What this thread measures can only be longer (it may notice the
+    // end late), so the checks below are made against the tone's own length.
+    const std::uint64_t fullPass = PassesOf(1000);
+    ASSERT_GE(Passes() - start + 1, fullPass);
 
     // Halfway through the second pass it still plays (unless this thread was held up so long that
     // the mixer got through all of it meanwhile).
@@ -125,8 +127,8 @@ TEST_F(AudioFixture, PlayingAPlayingInstanceRestartsItWithOneListEntry)
     inst->Play(false, true);
     EXPECT_EQ(Manager().PlayList.size(), 1u);
     ASSERT_TRUE(WaitFor([&] { return !inst->IsPlaying(); }, kTimeoutMs));
-    // From the beginning again: about a full pass, not the remaining half.
-    EXPECT_GT(Passes() - start, fullPass * 8 / 10);
+    // From the beginning again: the whole tone, not the remaining half.
+    EXPECT_GE(Passes() - start + 1, fullPass);
 }
 
 TEST_F(AudioFixture, ALoopStaysListedUntilStoppedAndLivesOnWithItsCreator)
