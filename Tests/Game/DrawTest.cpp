@@ -183,6 +183,7 @@ TEST_F(DrawFixture, EachDrawPassRunsInItsTurnUnderItsOwnBlendDepthAndLighting)
     fx.itemCatchEffects.push_back(new ItemCatchEffect(at, 5, 0));
     fx.smokeEffects.push_back(new SmokeEffect(&s, 50, 0));
     s.ui->arrowShown = true;
+    s.ui->arrowAlpha = 0.5f;   // a picture at alpha 0 is left out
     const ID3D11ShaderResourceView* wave = fx.ultraSoundWaves[0]->texture->SRView;
     const ID3D11ShaderResourceView* glow = fx.bodyAttackAuras[0]->texture->SRView;
     const ID3D11ShaderResourceView* sparkle = fx.itemCatchEffects[0]->texture->SRView;
