@@ -4,6 +4,7 @@
 
 #include <wrl/client.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,18 +15,23 @@
 #include "Game/Candy.h"
 #include "Game/CandyManager.h"
 #include "Game/CollisionWall.h"
+#include "Game/Door.h"
+#include "Game/DrawStage.h"
 #include "Game/EffectManager.h"
 #include "Game/Enemy.h"
 #include "Game/EnemyManager.h"
 #include "Game/FogPlanes.h"
+#include "Game/House.h"
 #include "Game/ItemCatchEffect.h"
 #include "Game/ItemTrail.h"
 #include "Game/Player.h"
 #include "Game/Scene/GameUI.h"
+#include "Game/Sky.h"
 #include "Game/SmokeEffect.h"
 #include "Game/UltraSoundWave.h"
 #include "Support/TestD3D.h"
 #include "Support/TestPicture.h"
+#include "System/Assets/MzModel.h"
 #include "System/Assets/MzTexture.h"
 #include "System/Core/MzDirect3D.h"
 #include "System/Core/MzSafeRelease.h"
@@ -78,6 +84,59 @@ bool Shows(const Rgb& c, Seen what)
     case Seen::Bat: return c.b > c.r && c.r > c.g && c.b > 80;                 // purple body
     }
     return false;
+}
+
+// One model the scene draws, under the transform it draws it with.
+struct PlacedModel
+{
+    std::string name;
+    const MzModel* model;
+    Matrix transform;
+};
+
+// The draws of one model, in order: one per node with a mesh and per subset with faces, named by
+// the object, the node and the subset (as MzStandardShader::DrawModel issues them).
+std::vector<std::string> DrawsOf(const PlacedModel& m)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < m.model->Nodes.size(); ++i)
+    {
+        const MzMesh* mesh = m.model->Nodes[i].Mesh.get();
+        if (!mesh || !mesh->VertexBuf.Buffer || !mesh->IndexBuf.Buffer)
+            continue;
+        for (size_t j = 0; j < mesh->Subsets.size(); ++j)
+            if (mesh->Subsets[j].FaceCount > 0)
+                out.push_back(m.name + " node " + std::to_string(i) + " subset " + std::to_string(j));
+    }
+    return out;
+}
+
+// What one standard-shader draw drew: the object whose model has a node with the draw's vertex
+// buffer at the draw's world matrix (the node's own matrix times the object's), and the subset of
+// that node's mesh with the draw's index range; "model?" when no object of the list matches, or the
+// draw is not one indexed draw of a single instance.
+std::string ModelDrawn(const RecordedDraw& d, const std::vector<PlacedModel>& models)
+{
+    const bool once = d.call == DrawCall::DrawIndexed ||
+                      (d.call == DrawCall::DrawIndexedInstanced && d.instances == 1 && d.startInstance == 0);
+    if (!once || d.baseVertex != 0)
+        return "model?";
+    for (const PlacedModel& m : models)
+        for (size_t i = 0; i < m.model->Nodes.size(); ++i)
+        {
+            const MzModel::Node& node = m.model->Nodes[i];
+            if (!node.Mesh || node.Mesh->VertexBuf.Buffer != d.vertexBuffer)
+                continue;
+            if (!(node.Transform * m.transform == d.world))
+                continue;
+            for (size_t j = 0; j < node.Mesh->Subsets.size(); ++j)
+            {
+                const MzMeshSubset& sub = node.Mesh->Subsets[j];
+                if (d.start == sub.FaceStart * 3 && d.count == sub.FaceCount * 3)
+                    return m.name + " node " + std::to_string(i) + " subset " + std::to_string(j);
+            }
+        }
+    return "model?";
 }
 }  // namespace
 
@@ -211,14 +270,60 @@ TEST_F(DrawFixture, EachDrawPassRunsInItsTurnUnderItsOwnBlendDepthAndLighting)
         draws = recorder.draws;
     }
 
-    // Each draw as what was drawn and the state it was drawn under; runs of equal draws as one.
+    // Each draw, one by one, as what was drawn and the state it was drawn under. Models are named by
+    // object, node and subset, so a model drawn twice or left out shows as a draw too many or missing.
+    // What the frame must draw, in order: every model of the scene, then the effects, one draw each
+    // (the fog one per panel).
+    std::vector<PlacedModel> models;
+    std::vector<std::string> want;
+    auto expectModel = [&](const std::string& name, const MzModel* model, const Matrix& transform,
+                           const std::string& state) {
+        ASSERT_NE(model, nullptr) << name;
+        models.push_back({name, model, transform});
+        const std::vector<std::string> its = DrawsOf(models.back());
+        ASSERT_FALSE(its.empty()) << name << ": a model without a draw would not be missed";
+        for (const std::string& draw : its)
+            want.push_back(draw + state);
+    };
+    auto expectTimes = [&](int times, const std::string& pass) {
+        for (int n = 0; n < times; ++n)
+            want.push_back(pass);
+    };
+    const std::string lit = " (lit), alpha, test write";
+    expectModel("sky", s.sky->model, s.sky->world, " (unlit), alpha, test write");
+    expectModel("stage", s.drawStage->model, Matrix::Identity, lit);
+    expectModel("house", s.house->model, s.house->world, lit);
+    for (int k = 0; k < 4; ++k)
+    {
+        expectModel("door " + std::to_string(k) + " leaf B", s.door->model, s.door->leafB[k], lit);
+        expectModel("door " + std::to_string(k) + " leaf A", s.door->model, s.door->leafA[k], lit);
+    }
+    const Player& bat = *s.player;
+    expectModel("bat body", bat.bodyModel, bat.drawMatrix, lit);
+    expectModel("bat left wing", bat.leftWingModel, bat.leftWingMatrix, lit);
+    expectModel("bat right wing", bat.rightWingModel, bat.rightWingMatrix, lit);
+    const Enemy& ghost = *s.enemyManager->enemies[0];
+    expectModel("ghost", ghost.model, ghost.drawMatrix, lit + ", cull back");   // back faces culled
+    const Candy& candy = *CandyManager::GetInstance()->candies[0];
+    expectModel("candy", candy.model, candy.world, lit);
+    ASSERT_FALSE(HasFatalFailure());
+    expectTimes(2, "glow, add, test");   // charge sparks and aura
+    expectTimes(1, "trail, add, test");
+    expectTimes(1, "sparkle, add, test");
+    ASSERT_EQ(s.fogPlanes->planeCount, 20);
+    expectTimes(s.fogPlanes->planeCount, "fog, alpha, test write");
+    expectTimes(1, "wave, alpha, test write");
+    expectTimes(1, "smoke, alpha, test");
+    expectTimes(1, "hud (point), alpha, no test");
+    expectTimes(1, "arrow (point), add, no test");
+
     const MzShaderManager& shaders = MzShaderManager::GetInstance();
-    std::vector<std::string> passes;
+    std::vector<std::string> got;
     for (const RecordedDraw& d : draws)
     {
         std::string what = "other";
         if (d.vs == shaders.StandardShader.VS)
-            what = d.lightEnable ? "lit model" : "unlit model";
+            what = ModelDrawn(d, models) + (d.lightEnable ? " (lit)" : " (unlit)");
         else if (d.vs == shaders.SpriteShader.VS)
             what = std::string(d.picture == arrow ? "arrow" : "hud") + (d.pointSampling ? " (point)" : " (filtered)");
         else if (d.vs == shaders.EffectShader.VS)
@@ -234,24 +339,28 @@ TEST_F(DrawFixture, EachDrawPassRunsInItsTurnUnderItsOwnBlendDepthAndLighting)
         // Without the test nothing is written whatever the mask (the device may report either).
         const std::string z = !d.depthTest ? "no test" : d.depthWrite ? "test write" : "test";
         const std::string pass = what + ", " + blend + ", " + z + (d.cullBack ? ", cull back" : "");
-        if (passes.empty() || passes.back() != pass)
-            passes.push_back(pass);
+        // The HUD's pictures are as many as its own state asks for (GameUITest looks at them): one
+        // entry for a run of them.
+        if (what.rfind("hud", 0) == 0 && !got.empty() && got.back() == pass)
+            continue;
+        got.push_back(pass);
     }
-    const std::vector<std::string> want = {
-        "unlit model, alpha, test write",   // the sky
-        "lit model, alpha, test write",     // stage, house, doors, bat
-        "lit model, alpha, test write, cull back",   // the ghost, back faces culled
-        "lit model, alpha, test write",     // the candy
-        "glow, add, test",                  // charge sparks and aura
-        "trail, add, test",
-        "sparkle, add, test",
-        "fog, alpha, test write",
-        "wave, alpha, test write",
-        "smoke, alpha, test",
-        "hud (point), alpha, no test",
-        "arrow (point), add, no test",
-    };
-    EXPECT_EQ(passes, want);
+
+    // Draw by draw: the first difference says where the frame went wrong.
+    for (size_t i = 0; i < std::max(got.size(), want.size()); ++i)
+    {
+        const std::string g = i < got.size() ? got[i] : "(no draw)";
+        const std::string w = i < want.size() ? want[i] : "(no draw)";
+        if (g != w)
+        {
+            std::string all;
+            for (size_t k = 0; k < got.size(); ++k)
+                all += "\n  " + std::to_string(k) + ": " + got[k];
+            ADD_FAILURE() << "draw " << i << " of " << got.size() << " (" << want.size() << " expected): " << g
+                          << "\n  expected: " << w << "\nthe draws:" << all;
+            break;
+        }
+    }
     // The scene's two blend states are the additive and the alpha blend modes.
     struct Blend { const char* name; ID3D11BlendState* state; MzBlendMode mode; };
     const Blend blends[] = {{"add", s.addBlendState, MzBlendMode::Add},

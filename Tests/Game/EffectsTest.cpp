@@ -150,7 +150,7 @@ TEST_F(BatScene, EffectsWithoutAVertexBufferRunOnButDrawNothing)
     wave.Draw();
     aura.Draw();
     trail.Draw();
-    EXPECT_TRUE(recorder.draws.empty());
+    EXPECT_TRUE(recorder.draws.empty()) << recorder.draws.size() << " draws reached the device";
 }
 
 TEST_F(BatScene, NewEffectBuffersHoldADegenerateZeroQuad)

@@ -67,14 +67,18 @@ protected:
     }
 
     // The pixel rectangle that matches a test (inclusive bounds; empty when nothing matched).
+    // seen is false when no pixel could be looked at; the test has then already failed.
     struct PixelBox
     {
         int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+        bool seen = false;
         bool Empty() const { return right < left; }
     };
 
     // Clears the back buffer to opaque blue, runs draw, saves the picture as name and returns the
-    // rectangle of the pixels that match.
+    // rectangle of the pixels that match. A back buffer that cannot be read back, or comes back
+    // empty or in another layout than the R, G, B, A bytes the tests match, fails the test: its
+    // box would otherwise say "nothing matched" without a pixel looked at.
     static PixelBox DrawnBox(const std::string& name, const std::function<void()>& draw,
                              const std::function<bool(const uint8_t* rgba)>& match)
     {
@@ -85,7 +89,24 @@ protected:
         TestD3D::Image image;
         PixelBox box;
         if (!TestD3D::ReadBack(*d3d.BackBuffer, image))
+        {
+            ADD_FAILURE() << name << ": the back buffer could not be read back, so no pixel of it was looked at";
             return box;
+        }
+        if (image.width == 0 || image.height == 0 ||
+            image.data.size() < static_cast<size_t>(image.rowBytes) * image.height)
+        {
+            ADD_FAILURE() << name << ": the back buffer came back as " << image.width << " x " << image.height
+                          << " pixels in " << image.data.size() << " bytes, so no pixel of it was looked at";
+            return box;
+        }
+        if (image.format != DXGI_FORMAT_R8G8B8A8_UNORM && image.format != DXGI_FORMAT_R8G8B8A8_UNORM_SRGB)
+        {
+            ADD_FAILURE() << name << ": the back buffer is in DXGI format " << static_cast<int>(image.format)
+                          << ", not the R, G, B, A bytes the pixel tests read";
+            return box;
+        }
+        box.seen = true;
         TestPicture::Save(image, name);
         for (UINT y = 0; y < image.height; ++y)
             for (UINT x = 0; x < image.width; ++x)

@@ -282,6 +282,7 @@ TEST_F(FrontEndTest, BlackOverlayIsDrawnOverEverythingElse)
     {
         const PixelBox box =
             DrawnBox(c.name, [&c] { c.scene->Draw(); }, [](const uint8_t* p) { return p[0] || p[1] || p[2]; });
+        ASSERT_TRUE(box.seen) << c.name << ": no pixel was looked at, so nothing can be said to show or not";
         EXPECT_TRUE(box.Empty()) << c.name << ": something shows at (" << box.left << ", " << box.top << ")";
     }
 }

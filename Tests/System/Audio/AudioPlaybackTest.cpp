@@ -46,8 +46,10 @@ TEST_F(AudioFixture, ShortTonesOfEveryLayoutPlayToTheirEnd)
     EXPECT_TRUE(Manager().Engine->Update());
     EXPECT_GE(Manager().Engine->GetOutputChannels(), 2u);
 
+    // Long enough to be seen playing before their end (kSeenPlayingMs).
+    const unsigned ms = kSeenPlayingMs;
     const ToneParams tones[] = {
-        {1, 8, 22050, 80}, {1, 16, 44100, 80}, {2, 8, 11025, 80}, {2, 16, 48000, 80}, {1, 32, 48000, 80, true},
+        {1, 8, 22050, ms}, {1, 16, 44100, ms}, {2, 8, 11025, ms}, {2, 16, 48000, ms}, {1, 32, 48000, ms, true},
     };
     for (const ToneParams& tone : tones)
     {
@@ -105,23 +107,23 @@ TEST_F(AudioFixture, PlayingAPlayingInstanceRestartsItWithOneListEntry)
     MZ_REQUIRE_AUDIO_DEVICE();
     // Judged in mixing passes, not wall time: a null device runs ahead of the clock and a busy
     // machine behind it, but a pass always mixes the same length of sound.
-    auto effect = LoadTone({1, 16, 48000, 1000});
+    // Checked halfway through a play: the half left is long enough to be seen playing (kSeenPlayingMs).
+    auto effect = LoadTone({1, 16, 48000, 2 * kSeenPlayingMs});
     auto inst = effect->CreateInstance(false);
     std::uint64_t start = Passes();
     inst->Play(false, true);
     ASSERT_TRUE(WaitFor([&] { return !inst->IsPlaying(); }, kTimeoutMs));
     // The tone's length in passes. What this thread measures can only be longer (it may notice the
     // end late), so the checks below are made against the tone's own length.
-    const std::uint64_t fullPass = PassesOf(1000);
+    const std::uint64_t fullPass = PassesOf(2 * kSeenPlayingMs);
     ASSERT_GE(Passes() - start + 1, fullPass);
 
-    // Halfway through the second pass it still plays (unless this thread was held up so long that
-    // the mixer got through all of it meanwhile).
+    // Halfway through the second pass it still plays.
     start = Passes();
     inst->Play(false, true);
     ASSERT_TRUE(WaitFor([&] { return Passes() - start >= fullPass / 2; }, kTimeoutMs));
     Manager().Update();
-    ExpectPlayingWhileShorter(*inst, start, 1000);
+    ExpectPlayingWhileShorter(*inst, start, 2 * kSeenPlayingMs);
 
     start = Passes();
     inst->Play(false, true);
@@ -134,15 +136,17 @@ TEST_F(AudioFixture, PlayingAPlayingInstanceRestartsItWithOneListEntry)
 TEST_F(AudioFixture, ALoopStaysListedUntilStoppedAndLivesOnWithItsCreator)
 {
     MZ_REQUIRE_AUDIO_DEVICE();
-    auto effect = LoadTone({2, 16, 48000, 40});
+    // Long enough for its one-shot play at the end to be seen playing (kSeenPlayingMs).
+    const unsigned ms = kSeenPlayingMs;
+    auto effect = LoadTone({2, 16, 48000, ms});
     auto inst = effect->CreateInstance(false);
     const std::uint64_t start = Passes();
     inst->Play(true, true);
-    // Several times the 40 ms tone's length mixed, with the game's per-frame Update in between.
+    // Several times the tone's length mixed, with the game's per-frame Update in between.
     ASSERT_TRUE(WaitFor(
         [&] {
             Manager().Update();
-            return Passes() - start >= 5 * PassesOf(40) + 2;
+            return Passes() - start >= 5 * PassesOf(ms) + 2;
         },
         kTimeoutMs));
     EXPECT_TRUE(inst->IsPlaying());
@@ -158,7 +162,7 @@ TEST_F(AudioFixture, ALoopStaysListedUntilStoppedAndLivesOnWithItsCreator)
     // A kept instance plays again any number of times, listed again each time.
     const std::uint64_t again = Passes();
     inst->Play(false, true);
-    ExpectPlayingWhileShorter(*inst, again, 40);
+    ExpectPlayingWhileShorter(*inst, again, ms);
     EXPECT_EQ(Manager().PlayList.size(), 1u);
 }
 

@@ -61,16 +61,30 @@ protected:
     static std::uint64_t Passes() { return Manager().Engine->GetProcessingPassCount(); }
     static std::uint64_t PassesOf(unsigned milliseconds) { return milliseconds / 10; }
 
-    // A one-shot of the given length, started when the pass count was startPasses, must play
-    // unless the mixer has already gone through (nearly) all of it since.
+    // The shortest sound ExpectPlayingWhileShorter looks at. Wine's null device mixes about one and
+    // a half times as fast as the clock, so it goes through a second of sound in some 0.7 s: time
+    // enough for a test thread held up on a busy machine to look before the end. A shorter sound
+    // could end first, and then whether it played cannot be seen.
+    static constexpr unsigned kSeenPlayingMs = 1000;
+
+    // A one-shot of the given length (at least kSeenPlayingMs), started when the pass count was
+    // startPasses, must be playing. Stopped before the mixer went through (nearly) all of it, it
+    // stopped early. Stopped after that, it may simply have ended: whether it played could not be
+    // observed, because this thread looked too late. That is a failure as well, never a pass.
     static void ExpectPlayingWhileShorter(MzSoundInstance& inst, std::uint64_t startPasses, unsigned milliseconds)
     {
+        EXPECT_GE(milliseconds, kSeenPlayingMs) << "a " << milliseconds << " ms sound may end before a held-up "
+                                                << "test thread looks at it: give the check a longer one";
         const bool playing = inst.IsPlaying();   // read before the count: an end seen here is counted
         const std::uint64_t mixed = Passes() - startPasses;
+        if (playing)
+            return;
         if (mixed + 1 < PassesOf(milliseconds))
-        {
-            EXPECT_TRUE(playing) << "stopped after " << mixed << " passes of a " << milliseconds << " ms sound";
-        }
+            ADD_FAILURE() << "stopped after " << mixed << " passes of a " << milliseconds << " ms sound";
+        else
+            ADD_FAILURE() << "could not observe whether the " << milliseconds << " ms sound plays: the mixer had "
+                          << "gone through " << mixed << " passes of its " << PassesOf(milliseconds)
+                          << " before this thread looked, and a sound at its end has stopped either way";
     }
 
     static std::shared_ptr<MzSoundEffect> LoadTone(const AudioTest::ToneParams& tone)

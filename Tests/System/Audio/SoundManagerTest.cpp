@@ -161,7 +161,8 @@ TEST_F(AudioFixture, MusicFadesStartAndStopTheVoice)
 TEST_F(AudioFixture, IdleOnlyStartsLeaveAPlayingVoiceAlone)
 {
     MZ_REQUIRE_AUDIO_DEVICE();
-    auto effect = Sounds().GetSound(WriteTone({1, 16, 48000, 60}, "loop"));
+    // Long enough for the one-shot start at the end to be seen playing (kSeenPlayingMs).
+    auto effect = Sounds().GetSound(WriteTone({1, 16, 48000, kSeenPlayingMs}, "loop"));
     auto loop = effect->CreateInstance(false);
     auto loop3D = effect->CreateInstance(true);
 
@@ -194,7 +195,7 @@ TEST_F(AudioFixture, IdleOnlyStartsLeaveAPlayingVoiceAlone)
     const std::uint64_t start = Passes();
     Sounds().Play3DIfIdle(loop3D, Vector3(0.0f, 0.0f, 2.0f), false, 1.0f, 1.0f);
     EXPECT_FALSE(loop3D->Instance->IsLooping());
-    ExpectPlayingWhileShorter(*loop3D, start, 60);
+    ExpectPlayingWhileShorter(*loop3D, start, kSeenPlayingMs);
     ASSERT_TRUE(WaitFor([&] { return !loop3D->IsPlaying(); }, 60000));
     Manager().Update();
     EXPECT_TRUE(Manager().PlayList.empty());
@@ -203,7 +204,7 @@ TEST_F(AudioFixture, IdleOnlyStartsLeaveAPlayingVoiceAlone)
 TEST_F(AudioFixture, OneShotsOverlapAsVoicesOfTheirOwn)
 {
     MZ_REQUIRE_AUDIO_DEVICE();
-    auto effect = Sounds().GetSound(WriteTone({1, 16, 48000, 300}, "shot"));
+    auto effect = Sounds().GetSound(WriteTone({1, 16, 48000, kSeenPlayingMs}, "shot"));
     const float vol = 0.8f;
     const std::uint64_t start = Passes();
     Sounds().Play(effect, vol);
@@ -213,7 +214,7 @@ TEST_F(AudioFixture, OneShotsOverlapAsVoicesOfTheirOwn)
     int voices3D = 0;
     for (const auto& entry : Manager().PlayList)
     {
-        ExpectPlayingWhileShorter(*entry.second, start, 300);
+        ExpectPlayingWhileShorter(*entry.second, start, kSeenPlayingMs);
         EXPECT_EQ(entry.second->Instance->GetVolume(), vol);
         EXPECT_FALSE(entry.second->Instance->IsLooping());
         EXPECT_EQ(entry.second.use_count(), 1);   // the list alone holds them
