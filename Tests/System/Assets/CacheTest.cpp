@@ -136,13 +136,14 @@ TEST_F(CacheTest, ReleaseFreesEveryTextureAndForgetsTheNumberFont)
     ScopedCurrentDirectory cd(dir.Path);
     TextureManager cache;
     ASSERT_NE(cache.numberTex, nullptr);
-    ID3D11Texture2D* font = TestD3D::TextureOf(*cache.numberTex);   // our own reference
+    ID3D11ShaderResourceView* font = cache.numberTex->SRView;
     ASSERT_NE(font, nullptr);
+    font->AddRef();   // our own reference
 
     cache.Release();
     EXPECT_TRUE(cache.textures.empty());
     EXPECT_EQ(cache.numberTex, nullptr);
-    EXPECT_EQ(font->Release(), 0u) << "the cache still holds the font's texture";
+    EXPECT_EQ(font->Release(), 0u) << "the cache still holds the font's view";
     cache.Release();   // a second call finds nothing to do
     EXPECT_TRUE(cache.textures.empty());
 }
