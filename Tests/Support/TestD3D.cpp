@@ -6,7 +6,6 @@
 #include <string>
 
 #include "System/Assets/ModelManager.h"
-#include "System/Assets/MzModel.h"
 #include "System/Assets/MzTexture.h"
 #include "System/Assets/TextureManager.h"
 #include "System/Core/MzDirect3D.h"
@@ -24,41 +23,22 @@ MzWindow g_window;
 int g_windowCount = 0;
 
 // At the end of the program, everything the tests and the program-wide objects made on the shared
-// device is released, newest owner first as the game does: scenes left in the switcher, the shaders,
-// the cached textures and models, then the Direct3D object and the test window. The device itself
-// must then be gone: a test that leaked a Direct3D object fails every run with exit code 3 instead
-// of leaving Wine's rendering thread alive while the graphics libraries are torn down.
+// device is released through the objects' own Release (their destructors never run in a test
+// program, which ends its process directly): scenes left in the switcher, deleted while the caches
+// they point into still exist as in the game, the shaders, the cached textures and models, then the
+// Direct3D object and the test window. The device itself must then be gone: a test that leaked a
+// Direct3D object, or a release that leaves one behind, fails every run with exit code 3 instead of
+// leaving Wine's rendering thread alive while the graphics libraries are torn down.
 int ReleaseGraphics()
 {
     ID3D11Device* device = MzDirect3D::GetInstance().GetDev();
     if (device)
         device->AddRef();
 
-    SceneSwitcher& switcher = SceneManager::GetInstance().switcher;
-    Scene* pending = (switcher.nextScene != switcher.nowScene) ? switcher.nextScene : nullptr;
-    delete switcher.nowScene;
-    delete pending;
-    switcher.nowScene = switcher.nextScene = nullptr;
-
+    SceneManager::GetInstance().switcher.Release();
     MzShaderManager::GetInstance().Release();
-    TextureManager& textures = TextureManager::GetInstance();
-    for (auto& entry : textures.textures)
-    {
-        if (entry.second)
-            entry.second->Release();
-        delete entry.second;
-    }
-    textures.textures.clear();
-    textures.numberTex = nullptr;
-    ModelManager& models = ModelManager::GetInstance();
-    for (auto& entry : models.models)
-    {
-        if (entry.second)
-            entry.second->Clear();
-        delete entry.second;
-    }
-    models.models.clear();
-
+    TextureManager::GetInstance().Release();
+    ModelManager::GetInstance().Release();
     MzDirect3D::GetInstance().Release();
     g_window.Release();
 

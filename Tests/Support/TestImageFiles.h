@@ -1,7 +1,7 @@
 // Small image files made by the tests themselves: PNG (any colour type and bit depth, with
 // optional palette, transparency and sRGB chunks; pixel data in stored deflate blocks) and GIF
 // (several frames, uncompressed LZW by sending a clear code before every pixel). Files go to a
-// per-process folder under the temporary directory.
+// per-process folder under the temporary directory, removed when the program ends.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "Support/TestExit.h"
 
 namespace TestImageFiles
 {
@@ -168,7 +170,26 @@ inline std::vector<uint8_t> MakeGif(uint16_t screenWidth, uint16_t screenHeight,
     return out;
 }
 
-// A per-process folder for test files, created on first use.
+inline std::string Folder();
+
+// Deletes the files in Folder() and the folder itself.
+inline int RemoveFolder()
+{
+    const std::string folder = Folder();
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + found.cFileName).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+    return 0;
+}
+
+// A per-process folder for test files, created on first use. A test program ends its process
+// without running static destructors: an end step removes the folder with its files.
 inline std::string Folder()
 {
     static std::string folder;
@@ -177,6 +198,7 @@ inline std::string Folder()
         GetTempPathA(MAX_PATH, temp);
         folder = std::string(temp) + "mzimage_" + std::to_string(GetCurrentProcessId()) + "\\";
         CreateDirectoryA(folder.c_str(), nullptr);
+        TestExit::AtEnd(RemoveFolder);
     }
     return folder;
 }

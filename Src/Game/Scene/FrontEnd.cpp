@@ -17,10 +17,12 @@ void DrawFrontEndPicture(const MzTexture* texture, const Matrix& placement, floa
         return;
     // At alpha 0 the picture leaves every pixel as it was, under the alpha and the additive blending the
     // front end draws with, yet on a software rasteriser a full-screen overlay still costs a whole pass
-    // each frame. The block holds the same tint as after a draw; only the pass is left out.
+    // each frame. The block takes the same placement and tint as a draw would upload, on the GPU too;
+    // only the pass is left out.
     if (alpha <= 0.0f)
     {
         sprite.SpriteCB.Work().g_color = Color(1.0f, 1.0f, 1.0f, alpha);
+        sprite.SpriteCB.Write();
         return;
     }
     const int w = static_cast<int>(texture->Desc.Width);

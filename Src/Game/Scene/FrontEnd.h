@@ -6,8 +6,8 @@ class MzTexture;
 
 // Draws a front-end picture through the sprite shader: the placement goes into the sprite block
 // (marked dirty), then the whole texture at its own pixel size, centred on the placement's origin,
-// tinted (1, 1, 1, alpha). A null texture draws nothing, and neither does alpha 0 or below (the tint is
-// still written to the block). The caller has opened the sprite pass.
+// tinted (1, 1, 1, alpha). A null texture draws nothing, and neither does alpha 0 or below (the block
+// still takes the tint and is uploaded, as a draw leaves it). The caller has opened the sprite pass.
 void DrawFrontEndPicture(const MzTexture* texture, const Matrix& placement, float alpha);
 
 // The front end's left-click rule, shared through SceneManager::keyLatch: only while the game

@@ -22,6 +22,11 @@ MzModel* ModelManager::GetModel(std::string path)
 
 ModelManager::~ModelManager()
 {
+    Release();
+}
+
+void ModelManager::Release()
+{
     for (auto& entry : models) {
         if (entry.second) {
             entry.second->Clear();

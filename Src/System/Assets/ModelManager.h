@@ -18,6 +18,10 @@ public:
     // The cached model for the path, loaded on first request. Never null.
     MzModel* GetModel(std::string path);
 
+    // Clears and deletes every cached model and empties the cache. The destructor runs it; a second
+    // call does nothing.
+    void Release();
+
     ModelManager() = default;
     ~ModelManager();
     ModelManager(const ModelManager&) = delete;

@@ -30,6 +30,11 @@ MzTexture* TextureManager::GetTexture(std::string path)
 
 TextureManager::~TextureManager()
 {
+    Release();
+}
+
+void TextureManager::Release()
+{
     for (auto& entry : textures) {
         if (entry.second) {
             entry.second->Release();
@@ -38,6 +43,7 @@ TextureManager::~TextureManager()
         }
     }
     textures.clear();
+    numberTex = nullptr;  // it was one of the entries
 }
 
 void TextureManager::DrawNumber(const int& value, const Matrix& mat, const float& scale)

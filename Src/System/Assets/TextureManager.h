@@ -32,6 +32,10 @@ public:
     // (each glyph's draw opens one when none is open).
     void DrawNumber(const int& value, const Matrix& mat, const float& scale);
 
+    // Releases and deletes every cached texture, empties the cache and forgets the number font.
+    // The destructor runs it; a second call does nothing.
+    void Release();
+
     TextureManager();
     ~TextureManager();
     TextureManager(const TextureManager&) = delete;

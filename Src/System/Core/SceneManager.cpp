@@ -32,6 +32,11 @@ void Scene::Frame()
 
 SceneSwitcher::~SceneSwitcher()
 {
+    Release();
+}
+
+void SceneSwitcher::Release()
+{
     // The running scene first, then a pending one that never ran.
     Scene* pending = (nextScene != nowScene) ? nextScene : nullptr;
     delete nowScene;

@@ -24,6 +24,10 @@ public:
     SceneSwitcher(const SceneSwitcher&) = delete;
     SceneSwitcher& operator=(const SceneSwitcher&) = delete;
 
+    // Deletes the running scene, then a pending one that never ran, and empties the switcher. The
+    // destructor runs it; a second call does nothing.
+    void Release();
+
     // Requests a change at the start of the next Update; the switcher owns the scene from now on.
     // A pending request that is replaced before it took effect is deleted.
     void ChangeScene(Scene* scene);

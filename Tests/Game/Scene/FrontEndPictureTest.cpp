@@ -1,11 +1,13 @@
 // The black overlay of the front end drawn by DrawFrontEndPicture over a known colour: each alpha
 // darkens the view by exactly that share, and at alpha 0 the view keeps every value while the sprite
-// block still takes the tint.
+// block still takes the placement and the tint, in its GPU copy as after a draw.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Game/Scene/FrontEnd.h"
 #include "Game/Scene/FrontEndFixture.h"
@@ -29,11 +31,21 @@ TEST_F(FrontEndTest, BlackOverlayDarkensByItsAlphaAndLeavesTheViewAtZero)
     for (const Case& c : kCases)
     {
         ctx->ClearRenderTargetView(d3d.BackBuffer->RTView, clear);
+        // A block of another placement and tint already on the GPU: the picture must replace both.
+        sprite.SpriteCB.Work().g_mTransform = Matrix::CreateTranslation(7.0f, 9.0f, 0.0f);
         sprite.SpriteCB.Work().g_color = Color(0.5f, 0.5f, 0.5f, 0.5f);
+        sprite.SpriteCB.Write();
         sprite.Begin(false, true);
         DrawFrontEndPicture(black, Matrix::Identity, c.alpha);
         sprite.End();
         EXPECT_EQ(sprite.SpriteCB.Work().g_color, Color(1.0f, 1.0f, 1.0f, c.alpha)) << c.name;
+        std::vector<uint8_t> gpu;
+        ASSERT_TRUE(TestD3D::ReadBack(sprite.SpriteCB.Buffer.Buffer, gpu)) << c.name;
+        ASSERT_EQ(gpu.size(), sizeof(cbSprite)) << c.name;
+        cbSprite uploaded;
+        std::memcpy(&uploaded, gpu.data(), sizeof(uploaded));
+        EXPECT_EQ(uploaded.g_mTransform, Matrix::Identity) << c.name << ": placement in the GPU copy";
+        EXPECT_EQ(uploaded.g_color, Color(1.0f, 1.0f, 1.0f, c.alpha)) << c.name << ": tint in the GPU copy";
 
         TestD3D::Image img;
         ASSERT_TRUE(TestD3D::ReadBack(*d3d.BackBuffer, img));

@@ -1,5 +1,5 @@
 // Model and texture caches: one object per exact path, failed loads cached and never retried,
-// the number font loaded by the texture cache's constructor.
+// the number font loaded by the texture cache's constructor, and the texture cache's release.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -127,6 +127,25 @@ TEST_F(CacheTest, MissingNumberFontIsStillAnEntry)
     ASSERT_NE(cache.numberTex, nullptr);
     EXPECT_EQ(cache.numberTex->SRView, nullptr);
     EXPECT_EQ(cache.GetTexture(TextureManager::kNumberFontPath), cache.numberTex);
+}
+
+TEST_F(CacheTest, ReleaseFreesEveryTextureAndForgetsTheNumberFont)
+{
+    TempDir dir("release");
+    WriteWhitePng(dir.File(TextureManager::kNumberFontPath));
+    ScopedCurrentDirectory cd(dir.Path);
+    TextureManager cache;
+    ASSERT_NE(cache.numberTex, nullptr);
+    ID3D11ShaderResourceView* font = cache.numberTex->SRView;
+    ASSERT_NE(font, nullptr);
+    font->AddRef();   // our own reference
+
+    cache.Release();
+    EXPECT_TRUE(cache.textures.empty());
+    EXPECT_EQ(cache.numberTex, nullptr);
+    EXPECT_EQ(font->Release(), 0u) << "the cache still holds the font's view";
+    cache.Release();   // a second call finds nothing to do
+    EXPECT_TRUE(cache.textures.empty());
 }
 
 TEST_F(CacheTest, SingletonsAreOneObjectEach)

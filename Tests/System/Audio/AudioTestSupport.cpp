@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Support/TestExit.h"
+
 namespace AudioTest {
 namespace {
 
@@ -37,6 +39,27 @@ void ClearFolder(const std::string& dir, bool removeFolder = false)
     }
     if (removeFolder)
         RemoveDirectoryA(dir.c_str());
+}
+
+// The folder of this process's files, made (and emptied) on first use.
+const std::string& Folder()
+{
+    static const std::string folder = [] {
+        char base[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, base);
+        const std::string dir = std::string(base) + "mz_audio_tests_" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(dir.c_str(), nullptr);
+        // Process ids come round again: clear what an earlier run of the same id left behind.
+        ClearFolder(dir);
+        // A test program ends its process without running static destructors: an end step empties
+        // and removes the folder.
+        TestExit::AtEnd([] {
+            ClearFolder(Folder(), true);
+            return 0;
+        });
+        return dir;
+    }();
+    return folder;
 }
 
 } // namespace
@@ -100,21 +123,7 @@ std::vector<std::uint8_t> MakeToneWav(const ToneParams& tone)
 
 std::string TempPath(const std::string& name)
 {
-    static const std::string folder = [] {
-        char base[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, base);
-        const std::string dir = std::string(base) + "mz_audio_tests_" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryA(dir.c_str(), nullptr);
-        // Process ids come round again: clear what an earlier run of the same id left behind.
-        ClearFolder(dir);
-        return dir;
-    }();
-    // Emptied and removed at exit.
-    static const struct Cleaner
-    {
-        ~Cleaner() { ClearFolder(folder, true); }
-    } cleaner;
-    return folder + "\\" + name;
+    return Folder() + "\\" + name;
 }
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)

@@ -42,8 +42,8 @@ std::vector<std::uint8_t> MakeRiff(const std::vector<Chunk>& chunks, bool overri
 std::vector<std::uint8_t> FormatChunkBody(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
                                           std::uint16_t bits);
 
-// A folder of its own under the system's temporary folder; paths returned are narrow (the
-// tests use ASCII names only).
+// A folder of its own under the system's temporary folder, emptied and removed when the program
+// ends; paths returned are narrow (the tests use ASCII names only).
 std::string TempPath(const std::string& name);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void RemoveFile(const std::string& path);

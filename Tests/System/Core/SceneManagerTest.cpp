@@ -160,6 +160,22 @@ TEST(SceneSwitcher, DestructorDeletesRunningAndPendingScenes)
     EXPECT_EQ(log, Log({"a.~", "b.~"}));   // the running scene first, then the pending one
 }
 
+TEST(SceneSwitcher, ReleaseDeletesRunningAndPendingScenesOnce)
+{
+    Log log;
+    SceneSwitcher sw;
+    sw.ChangeScene(new LogScene("a", log));
+    sw.Update();
+    sw.ChangeScene(new LogScene("b", log));
+    log.clear();
+    sw.Release();
+    EXPECT_EQ(log, Log({"a.~", "b.~"}));   // the running scene first, then the pending one
+    EXPECT_EQ(sw.nowScene, nullptr);
+    EXPECT_EQ(sw.nextScene, nullptr);
+    sw.Release();   // a second call, and the destructor after it, find nothing to delete
+    EXPECT_EQ(log, Log({"a.~", "b.~"}));
+}
+
 TEST(SceneFrame, ClearsBackBufferToOpaqueBlueAndDepthToOne)
 {
     ASSERT_TRUE(TestD3D::Ensure());
