@@ -19,3 +19,11 @@ export MESA_EXTENSION_OVERRIDE="${MESA_EXTENSION_OVERRIDE--GL_EXT_texture_filter
 export MESA_SHADER_CACHE_DISABLE="${MESA_SHADER_CACHE_DISABLE-true}"
 MZ_WINE=/usr/lib/wine/wine64
 MZ_WINESERVER=/usr/lib/wine/wineserver
+
+# Lists every file and folder under the prefix's temp folders (the users' and Windows' own), sorted.
+mz_list_wine_temp() {
+  local dir
+  for dir in "$WINEPREFIX"/drive_c/users/*/Temp "$WINEPREFIX"/drive_c/windows/temp; do
+    if [ -d "$dir" ]; then find "$dir" -mindepth 1; fi
+  done | LC_ALL=C sort
+}

@@ -11,4 +11,7 @@ here="$(dirname "$0")"
 # that is still running makes the call fail, and is used as it is.
 setsid "$MZ_WINESERVER" -p </dev/null >/dev/null 2>&1 || true
 "$MZ_WINE" wineboot </dev/null >/dev/null 2>&1 || true
+# What the prefix's temp folders hold before the tests: the last step of the run reports anything the
+# tests left there.
+mz_list_wine_temp >"$MZ_BUILD/wine-temp-before.txt"
 echo "wine ready: $WINEPREFIX (DISPLAY=${DISPLAY:-none})"
