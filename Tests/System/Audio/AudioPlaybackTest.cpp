@@ -147,6 +147,18 @@ TEST_F(AudioFixture, ALoopStaysListedUntilStoppedAndLivesOnWithItsCreator)
         kTimeoutMs));
     EXPECT_TRUE(inst->IsPlaying());
     EXPECT_EQ(Manager().PlayList.size(), 1u);
+    // The platform voice itself still holds its buffer and plays on past the tone's own length
+    // (a buffer submitted to play once would be used up, whatever the instance believes).
+    const std::uint64_t toneSamples = 48000 * 40 / 1000;
+    std::uint32_t queued = 0;
+    std::uint64_t samples = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !inst->Instance->GetVoiceProgress(queued, samples) || queued == 0 || samples > 3 * toneSamples;
+        },
+        kTimeoutMs));
+    EXPECT_EQ(queued, 1u);
+    EXPECT_GT(samples, 3 * toneSamples);
 
     inst->Instance->Stop(true);
     EXPECT_FALSE(inst->IsPlaying());

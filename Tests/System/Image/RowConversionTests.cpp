@@ -206,6 +206,13 @@ TEST(RowConversion, SrgbPair)
     EXPECT_EQ(out[3], 128);
     EXPECT_NEAR(half.R, 0.735357f, 1e-6f);
     EXPECT_EQ(half.A, 0.5f);
+    // Dark values: the straight segment ends at 0.0031308, so 0.02 is on the curve (38.7, not
+    // 65.9 as the segment's slope would give) and 0.002 on the segment (6.6).
+    Float4Pixel dark = { 0.02f, 0.002f, 0.0f, 1.0f };
+    ASSERT_TRUE(StoreRowSrgb(out, 4, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, &dark, 1, MipFlags::None, 0));
+    EXPECT_EQ(out[0], 39);
+    EXPECT_EQ(out[1], 7);
+    EXPECT_EQ(out[2], 0);
     // A colour format converts only on request.
     Float4Pixel again = { 0.5f, 0.5f, 0.5f, 0.5f };
     ASSERT_TRUE(StoreRowSrgb(out, 4, DXGI_FORMAT_R8G8B8A8_UNORM, &again, 1, MipFlags::None, 0));

@@ -221,4 +221,15 @@ bool SoundEffectInstance::GetOutputMatrix(std::vector<float>& levels, unsigned& 
     return true;
 }
 
+bool SoundEffectInstance::GetVoiceProgress(std::uint32_t& buffersQueued, std::uint64_t& samplesPlayed) const
+{
+    if (!voice || !engine)
+        return false;
+    XAUDIO2_VOICE_STATE state{};
+    voice->GetState(&state, 0);
+    buffersQueued = state.BuffersQueued;
+    samplesPlayed = state.SamplesPlayed;
+    return true;
+}
+
 } // namespace AudioKit

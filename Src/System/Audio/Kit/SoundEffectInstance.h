@@ -60,6 +60,9 @@ public:
     // The levels from each source channel to each output channel, element [src + srcCount * dst].
     // False without a platform voice.
     bool GetOutputMatrix(std::vector<float>& levels, unsigned& srcCount, unsigned& dstCount) const;
+    // What the platform voice reports: the buffers it still holds, and the samples it has played
+    // since it was started (every pass of a loop counts). False without a platform voice.
+    bool GetVoiceProgress(std::uint32_t& buffersQueued, std::uint64_t& samplesPlayed) const;
 
     // Called by the engine when it is deleted.
     void OnDestroyEngine();
