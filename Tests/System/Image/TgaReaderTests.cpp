@@ -206,6 +206,12 @@ TEST(TgaReader, IdFieldSkippedAndTrailingBytesIgnored)
     Loaded none;
     Load(MakeTga(d), none);
     ExpectFailed(none, E_FAIL, "id_to_end");
+
+    std::vector<uint8_t> cut = MakeTga(d); // the ID field runs two bytes past the end of the file
+    cut.resize(cut.size() - 2);
+    Loaded past;
+    Load(cut, past);
+    ExpectFailed(past, E_FAIL, "id_past_end");
 }
 
 TEST(TgaReader, RunLengthPackets)
@@ -257,6 +263,7 @@ TEST(TgaReader, RunLengthFaults)
         { "run_value_missing", { 0x81, 7,  0x81 } },
         { "raw_values_missing", { 0x81, 7,  0x01, 9 } },
         { "no_packet_left", { 0x81, 7,  0x80, 9 } },
+        { "run_value_missing_after_raw_row", { 0x01, 7, 8,  0x81 } },
         { "run_spans_rows_top_down", { 0x82, 7,  0x81, 9 }, 0x20 },
         { "raw_runs_past_last_row_top_down", { 0x81, 7,  0x02, 1, 2, 3 }, 0x20 },
     };
