@@ -232,4 +232,16 @@ bool SoundEffectInstance::GetVoiceProgress(std::uint32_t& buffersQueued, std::ui
     return true;
 }
 
+bool SoundEffectInstance::GetVoiceFilter(int& type, float& frequency, float& oneOverQ) const
+{
+    if (!voice || !engine)
+        return false;
+    XAUDIO2_FILTER_PARAMETERS params{static_cast<XAUDIO2_FILTER_TYPE>(type), frequency, oneOverQ};
+    voice->GetFilterParameters(&params);
+    type = params.Type;
+    frequency = params.Frequency;
+    oneOverQ = params.OneOverQ;
+    return true;
+}
+
 } // namespace AudioKit
