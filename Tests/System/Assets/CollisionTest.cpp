@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -250,6 +251,24 @@ TEST(Collision, EmptyModelsNodesWithoutMeshesAndBadFacesHitNothing)
     model.Nodes.back().Mesh->Faces.insert(model.Nodes.back().Mesh->Faces.begin(), bad);
     ASSERT_TRUE(CM().RayToMesh(model, Matrix::Identity, Vector3(0, 0, 0), Vector3(0, 0, 1), dist));
     EXPECT_EQ(dist, 10.0f);
+
+    // Indices just past the end, one corner at a time and all three: the position array once held
+    // a nearer copy of the wall, still in its storage beyond the size, so a face that reads past
+    // the array would report that copy's distance (5 with all three corners, under 10 with one).
+    const Tri nearer = Transformed(kWall, Matrix::CreateTranslation(0, 0, -5));
+    const uint32_t pastTheEnd[][3] = { { 3, 4, 5 }, { 3, 1, 2 }, { 0, 4, 2 }, { 0, 1, 5 } };
+    for (const auto& idx : pastTheEnd) {
+        MzModel stale;
+        AddNode(stale, Matrix::Identity, { kWall, nearer });
+        MzMesh& mesh = *stale.Nodes.back().Mesh;
+        mesh.Positions.resize(3);  // shrinking keeps the storage and what it holds
+        mesh.Faces[1].Idx[0] = idx[0];
+        mesh.Faces[1].Idx[1] = idx[1];
+        mesh.Faces[1].Idx[2] = idx[2];
+        dist = -1.0f;
+        ASSERT_TRUE(CM().RayToMesh(stale, Matrix::Identity, Vector3(0, 0, 0), Vector3(0, 0, 1), dist));
+        EXPECT_EQ(dist, 10.0f) << idx[0] << " " << idx[1] << " " << idx[2];
+    }
 }
 
 TEST(Collision, SingularNodeIsSkipped)

@@ -708,7 +708,7 @@ TEST(GltfLoader, FacesNamingMissingVerticesAreDroppedWithAWarning)
     TempDir dir("bad_faces");
     GltfBuilder b;
     const int pos = b.AddVec3({ 0, 0, 0, 1, 0, 0, 0, 1, 0 });
-    const int idx = b.AddIndices({ 0, 1, 2, 0, 1, 3, 2, 1, 0, 0xFFFFFFFFu, 0, 1 });
+    const int idx = b.AddIndices({ 0, 1, 2, 0, 1, 3, 2, 1, 0, 0xFFFFFFFFu, 0, 1, 0, 3, 1 });
     b.AddNode({ { "mesh", b.AddMesh(json::array({ GltfBuilder::Triangles(pos, idx) })) } });
     b.WriteGltf(dir.File("m.gltf"));
     std::string out;
@@ -723,7 +723,7 @@ TEST(GltfLoader, FacesNamingMissingVerticesAreDroppedWithAWarning)
         }
     }
     EXPECT_NE(out.find("Warn: "), std::string::npos) << out;
-    EXPECT_NE(out.find("2 face(s)"), std::string::npos) << out;
+    EXPECT_NE(out.find("3 face(s)"), std::string::npos) << out;
 }
 
 TEST(GltfLoader, MalformedAccessorsAreNotRead)
@@ -748,14 +748,32 @@ TEST(GltfLoader, MalformedAccessorsAreNotRead)
     // A view naming a buffer that does not exist.
     b.Doc["bufferViews"].push_back({ { "buffer", 5 }, { "byteOffset", 0 }, { "byteLength", 12 } });
     const int noBufferPos = b.AddAccessor(static_cast<int>(b.Doc["bufferViews"].size()) - 1, mztest::kFloat, 1, "VEC3");
-    // Indices running past their view.
+    // Positions naming an accessor, or a buffer view, that does not exist.
+    const int missing = std::numeric_limits<int>::max();
+    const int noViewPos = b.AddAccessor(missing, mztest::kFloat, 1, "VEC3");
+    // Positions of a component type with no size here (double).
+    const int doublePos = b.AddAccessor(sixView, 5130, 1, "VEC3");
+    // Positions whose elements overlap: a byte stride smaller than one element.
+    const std::vector<float> nine = { 0, 0, 0, 1, 0, 0, 0, 1, 0 };
+    const int narrowPos = b.AddAccessor(b.AddView(nine.data(), nine.size() * 4, 4), mztest::kFloat, 3, "VEC3");
+    // Positions in a view that starts past the end of the buffer.
+    b.Doc["bufferViews"].push_back({ { "buffer", 0 }, { "byteOffset", 1 << 20 }, { "byteLength", 36 } });
+    const int farPos = b.AddAccessor(static_cast<int>(b.Doc["bufferViews"].size()) - 1, mztest::kFloat, 3, "VEC3");
+    // An accessor offset that leaves less than one element of its view.
+    const int tailPos = b.AddAccessor(sixView, mztest::kFloat, 1, "VEC3", 16);
+    // Three elements at a stride of 20 bytes need 52 bytes; the view holds 36.
+    const int stridedPos = b.AddAccessor(b.AddView(nine.data(), nine.size() * 4, 20), mztest::kFloat, 3, "VEC3");
+    // Indices running past their view, and indices that are floats.
     const int longIdx = b.AddAccessor(sixView, mztest::kUInt, 100, "SCALAR");
+    const int floatIdx = b.AddAccessor(sixView, mztest::kFloat, 3, "SCALAR");
 
     json prims = json::array();
-    for (int p : { longPos, outsidePos, offsetPos, shortPos, noBufferPos }) {
+    for (int p : { longPos, outsidePos, offsetPos, shortPos, noBufferPos, missing, noViewPos, doublePos, narrowPos,
+                   farPos, tailPos, stridedPos }) {
         prims.push_back(GltfBuilder::Triangles(p, goodIdx));
     }
     prims.push_back(GltfBuilder::Triangles(goodPos, longIdx));
+    prims.push_back(GltfBuilder::Triangles(goodPos, floatIdx));
     json missingPos = GltfBuilder::Triangles(goodPos, goodIdx);
     missingPos["attributes"].erase("POSITION");
     missingPos["attributes"]["NORMAL"] = goodPos;

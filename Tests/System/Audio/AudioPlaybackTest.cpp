@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -151,6 +152,18 @@ TEST_F(AudioFixture, ALoopStaysListedUntilStoppedAndLivesOnWithItsCreator)
         kTimeoutMs));
     EXPECT_TRUE(inst->IsPlaying());
     EXPECT_EQ(Manager().PlayList.size(), 1u);
+    // The platform voice itself still holds its buffer and plays on past the tone's own length
+    // (a buffer submitted to play once would be used up, whatever the instance believes).
+    const std::uint64_t toneSamples = 48000 * 40 / 1000;
+    std::uint32_t queued = 0;
+    std::uint64_t samples = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !inst->Instance->GetVoiceProgress(queued, samples) || queued == 0 || samples > 3 * toneSamples;
+        },
+        kTimeoutMs));
+    EXPECT_EQ(queued, 1u);
+    EXPECT_GT(samples, 3 * toneSamples);
 
     inst->Instance->Stop(true);
     EXPECT_FALSE(inst->IsPlaying());
@@ -183,6 +196,11 @@ TEST_F(AudioFixture, AThreeDVoiceFollowsTheListener)
         Levels right = OutputLevels(*inst);
         EXPECT_GT(right.right, right.left + 0.05f) << "emitter on the right";
 
+        // The same numbers as right-handed coordinates: facing +z there, +x is on the left.
+        inst->Instance->Apply3D(Manager().Listener, inst->Emitter, true);
+        Levels mirrored = OutputLevels(*inst);
+        EXPECT_GT(mirrored.left, mirrored.right + 0.05f) << "right-handed input";
+
         // The listener turns round: the same emitter is now on its left.
         Manager().Listener.OrientFront = Vector3(0.0f, 0.0f, -1.0f);
         inst->Apply3D();
@@ -213,6 +231,43 @@ TEST_F(AudioFixture, AThreeDVoiceFollowsTheListener)
         Levels stopped = OutputLevels(*inst);
         EXPECT_GT(stopped.right, stopped.left + 0.05f) << "stopped voice moved to the right";
     }
+}
+
+TEST_F(AudioFixture, AThreeDVoiceKeepsItsRateAndIsLowPassedWithDistance)
+{
+    MZ_REQUIRE_AUDIO_DEVICE();
+    Manager().Listener.Position = Vector3(0.0f, 0.0f, 0.0f);
+    Manager().Listener.OrientFront = Vector3(0.0f, 0.0f, 1.0f);
+    Manager().Listener.OrientTop = Vector3(0.0f, 1.0f, 0.0f);
+    auto effect = LoadTone({1, 16, 48000, 100});
+    auto inst = effect->CreateInstance(true);
+
+    // Nothing moves, so there is no Doppler shift: the voice consumes its 48 kHz samples as fast
+    // as the mixer's 48 kHz output, 480 in each 10 ms pass.
+    const std::uint64_t start = Passes();
+    inst->Play3D(Vector3(1.0f, 0.0f, 1.0f), true, true);
+    ASSERT_TRUE(WaitFor([&] { return Passes() - start >= 40; }, kTimeoutMs));
+    std::uint32_t queued = 0;
+    std::uint64_t samples = 0;
+    ASSERT_TRUE(inst->Instance->GetVoiceProgress(queued, samples));
+    const std::uint64_t passes = Passes() - start;   // read after the samples: never fewer
+    EXPECT_GE(samples, 480u * 30) << "after " << passes << " passes";
+    EXPECT_LE(samples, 480u * (passes + 2)) << "after " << passes << " passes";
+
+    // The direct path's low-pass cutoff, 2 sin(pi / 6 * c), from X3DAudio's default curve: c = 1 at
+    // the listener, 0.75 from one curve distance on.
+    const float kPi = 3.14159265f;
+    int type = -1;
+    float cutoff = -1.0f;
+    float oneOverQ = -1.0f;
+    inst->SetPos(Vector3(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(inst->Instance->GetVoiceFilter(type, cutoff, oneOverQ));
+    EXPECT_EQ(type, 0) << "low-pass";
+    EXPECT_NEAR(cutoff, 2.0f * std::sin(kPi / 6.0f), 1e-4f);
+    EXPECT_EQ(oneOverQ, 1.0f);
+    inst->SetPos(Vector3(0.0f, 0.0f, 5.0f));
+    ASSERT_TRUE(inst->Instance->GetVoiceFilter(type, cutoff, oneOverQ));
+    EXPECT_NEAR(cutoff, 2.0f * std::sin(kPi / 6.0f * 0.75f), 1e-4f);
 }
 
 TEST_F(AudioFixture, VolumeAndCurveScalerSetBeforePlay3DTakeEffectForThatPlay)

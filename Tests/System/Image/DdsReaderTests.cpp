@@ -75,6 +75,8 @@ TEST(DdsReader, FailureCodes)
         { "pixel format size 31", With(kRgba2x2, [](File& f) { f.header.ddspf.dwSize = 31; }).Build(), DdsLoadFlags::None, E_FAIL },
         { "extended header cut short", Truncated(Dx10(DXGI_FORMAT_R8G8B8A8_UNORM, 3, 1, 1, 1, 1, Ramp(4)).Build(), 147),
           DdsLoadFlags::None, E_FAIL },
+        { "extended header cut before its array size", Truncated(Dx10(DXGI_FORMAT_R8G8B8A8_UNORM, 3, 1, 1, 1, 1, Ramp(4)).Build(), 136),
+          DdsLoadFlags::None, E_FAIL },
         { "array size 0", Dx10(DXGI_FORMAT_R8G8B8A8_UNORM, 3, 1, 1, 0, 1, Ramp(4)).Build(), DdsLoadFlags::None, kInvalidData },
         { "format 0", Dx10(DXGI_FORMAT_UNKNOWN, 3, 1, 1, 1, 1, Ramp(4)).Build(), DdsLoadFlags::None, kNotSupported },
         { "format 191", Dx10(DXGI_FORMAT(191), 3, 1, 1, 1, 1, Ramp(4)).Build(), DdsLoadFlags::None, kNotSupported },
@@ -398,6 +400,18 @@ TEST(DdsReader, LegacyPixels)
     plain.header.dwReserved1[9] = 0;
     ImageSet image;
     EXPECT_EQ(Load(plain.Write("nomarker.dds"), image), kNotSupported);
+
+    // A legacy row expands only the pixels that both the file's row and the image's row hold.
+    const uint8_t grey[4] = { 10, 20, 30, 40 };
+    const Bytes two = { 10, 10, 10, 255, 20, 20, 20, 255, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD };
+    Bytes shortTarget(16, 0xCD);
+    ASSERT_TRUE(ExpandLegacyRow(shortTarget.data(), 8, DXGI_FORMAT_R8G8B8A8_UNORM, grey, 4, LegacyKind::L8, nullptr,
+                                RowFlags::None));
+    EXPECT_EQ(shortTarget, two);
+    Bytes shortSource(16, 0xCD);
+    ASSERT_TRUE(ExpandLegacyRow(shortSource.data(), 16, DXGI_FORMAT_R8G8B8A8_UNORM, grey, 2, LegacyKind::L8, nullptr,
+                                RowFlags::None));
+    EXPECT_EQ(shortSource, two);
 }
 
 // A BC1 chain written with truncated pitches: 128, 32, 8, 1 and 1 bytes; the 2×2 and 1×1 levels

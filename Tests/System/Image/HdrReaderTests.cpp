@@ -2,6 +2,7 @@
 // refusal of damaged or truncated data, on files built by the tests.
 #include "System/Image/HdrReader.h"
 
+#include "Support/GuardedBytes.h"
 #include "Support/ImageBlockWatch.h"
 #include "Support/TestImageFiles.h"
 
@@ -50,10 +51,13 @@ struct Loaded {
     ImageSet image;
 };
 
+// The data end at a page the reader may not touch: a read past them faults.
 void LoadMem(const std::vector<uint8_t>& data, Loaded& out)
 {
+    const GuardedBytes guarded(data);
+    ASSERT_NE(guarded.data(), nullptr);
     out.info.Width = 12345; // must stay unless the load succeeds
-    out.hr = LoadImageFromHdrMemory(data.data(), data.size(), &out.info, out.image);
+    out.hr = LoadImageFromHdrMemory(guarded.data(), guarded.size(), &out.info, out.image);
 }
 
 const float* Pixel(const ImageSet& image, size_t x, size_t y)
@@ -325,6 +329,12 @@ TEST(HdrReader, HeaderEndingEarlyFails)
         LoadMem(Bytes(text), l);
         ExpectFailedEmpty(l, E_FAIL);
     }
+    // The header parser alone refuses a resolution line with no scanline byte after it.
+    const std::vector<uint8_t> noScanline = Bytes(cases[4]);
+    ImageInfo info = {};
+    size_t offset = 0;
+    float exposure = 0.0f;
+    EXPECT_EQ(ParseHdrHeader(noScanline.data(), noScanline.size(), info, offset, exposure), E_FAIL);
     // The resolution line must end within 256 bytes: its newline is looked for at indexes 0 to 255.
     Loaded l;
     LoadMem(Hdr(1, 1, { 1, 2, 3, 4 }, kHeader + std::string(260, ' ')), l);
@@ -383,6 +393,7 @@ TEST(HdrReader, NewStyleRowFaults)
     struct Case { const char* name; std::vector<uint8_t> row; };
     const Case cases[] = {
         { "width_mismatch", { 2, 2, 0, 7,  135, 1,  135, 1,  135, 1,  135, 1 } },
+        { "width_mismatch_full_row", { 2, 2, 0, 7,  136, 1,  136, 1,  136, 1,  136, 1 } },
         { "run_past_row_end", { 2, 2, 0, 8,  137, 1,  136, 1,  136, 1,  136, 1 } },
         { "literal_past_row_end", { 2, 2, 0, 8,  9, 1, 1, 1, 1, 1, 1, 1, 1, 1,  136, 1,  136, 1,  136, 1 } },
         { "literal_short_data", { 2, 2, 0, 8,  8, 1, 1, 1 } },
@@ -436,6 +447,8 @@ TEST(HdrReader, OldStyleRowFaults)
         { "repeat_past_row_end", 4, { 1, 2, 3, 4,  1, 1, 1, 4 } },
         { "shifted_repeat_past_row_end", 200, { 1, 2, 3, 4,  1, 1, 1, 0,  1, 1, 1, 1 } },
         { "five_repeats", 2, { 1, 2, 3, 4,  1, 1, 1, 0,  1, 1, 1, 0,  1, 1, 1, 0,  1, 1, 1, 0,  1, 1, 1, 0 } },
+        { "five_repeats_then_pixel", 2,
+          { 1, 2, 3, 4,  1, 1, 1, 0,  1, 1, 1, 0,  1, 1, 1, 0,  1, 1, 1, 0,  1, 1, 1, 0,  9, 9, 9, 136 } },
         { "row_short", 4, { 1, 2, 3, 4,  5, 6, 7, 8,  9, 10 } },
         { "second_row_missing", 2, { 1, 2, 3, 4,  5, 6, 7, 8 } },
     };

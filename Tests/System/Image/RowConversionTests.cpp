@@ -68,6 +68,8 @@ TEST(RowConversion, StoreEdgeValues)
         { "yuy2 black+white", DXGI_FORMAT_YUY2, { { 0, 0, 0, 1 }, { 1, 1, 1, 1 } }, { 16, 128, 235, 128 } },
         { "yuy2 missing second is black", DXGI_FORMAT_YUY2, { { 1, 1, 1, 1 } }, { 235, 128, 16, 128 } },
         { "y416 white", DXGI_FORMAT_Y416, { { 1, 1, 1, 1 } }, { 0x00, 0x80, 0x91, 0xEB, 0x00, 0x80, 0xFF, 0xFF } },
+        { "y410 colour (628, 470, 255) -> Y 487, U 395, V 597", DXGI_FORMAT_Y410,
+          { { 628.5f / 1023, 470.5f / 1023, 255.5f / 1023, 1 } }, { 0x8B, 0x9D, 0x57, 0xE5 } },
         { "y210 white", DXGI_FORMAT_Y210, { { 1, 1, 1, 1 }, { 1, 1, 1, 1 } },
           { 0x80, 0xEB, 0x00, 0x80, 0x80, 0xEB, 0x00, 0x80 } },
     };
@@ -119,8 +121,14 @@ TEST(RowConversion, LoadEdgeValues)
         { "yuy2 black and white", DXGI_FORMAT_YUY2, { 16, 128, 235, 128 }, { { 0, 0, 0, 1 }, { 1, 1, 1, 1 } } },
         { "ayuv white", DXGI_FORMAT_AYUV, { 128, 128, 235, 255 }, { { 1, 1, 1, 1 } } },
         { "ayuv limits", DXGI_FORMAT_AYUV, { 255, 0, 255, 0 }, { { 1, 225 / 255.0f, 20 / 255.0f, 0 } } },
+        // Colours inside the range: no channel is clamped, so every coefficient counts.
+        { "ayuv Y 42, U 203, V 115", DXGI_FORMAT_AYUV, { 115, 203, 42, 255 }, { { 9 / 255.0f, 12 / 255.0f, 181 / 255.0f, 1 } } },
         { "y410 white", DXGI_FORMAT_Y410, { 0x00, 0xB2, 0x0E, 0xE0 }, { { 1, 1, 1, 1 } } },
+        { "y410 Y 669, U 603, V 635", DXGI_FORMAT_Y410, { 91, 118, 186, 231 },
+          { { 903 / 1023.0f, 570 / 1023.0f, 891 / 1023.0f, 1 } } },
         { "y416 white", DXGI_FORMAT_Y416, { 0x00, 0x80, 0x00, 0xEB, 0x00, 0x80, 0xFF, 0xFF }, { { 1, 1, 1, 1 } } },
+        { "y416 Y 21064, U 42602, V 47297", DXGI_FORMAT_Y416, { 106, 166, 72, 82, 193, 184, 255, 255 },
+          { { 43114 / 65535.0f, 4112 / 65535.0f, 39749 / 65535.0f, 1 } } },
         { "y216 black", DXGI_FORMAT_Y216, { 0x00, 0x10, 0x00, 0x80, 0x00, 0x10, 0x00, 0x80 }, { { 0, 0, 0, 1 }, { 0, 0, 0, 1 } } },
         { "y210 white", DXGI_FORMAT_Y210, { 0x80, 0xEB, 0x00, 0x80, 0x80, 0xEB, 0x00, 0x80 }, { { 1, 1, 1, 1 }, { 1, 1, 1, 1 } } },
     };
@@ -162,8 +170,10 @@ TEST(RowConversion, UnitsAndRefusedFormats)
     EXPECT_FLOAT_EQ(four[1].R, 5 / 255.0f);
     EXPECT_EQ(four[2].R, 9.0f);
     // Trailing bytes that make no whole unit are ignored; pixels beyond what the row holds stay.
+    for (Float4Pixel& p : four) p = { 9, 9, 9, 9 };
     ASSERT_TRUE(LoadRowAsFloat4(four, 4, bytes, 7, DXGI_FORMAT_R8G8B8A8_UNORM));
     EXPECT_FLOAT_EQ(four[0].R, 1 / 255.0f);
+    EXPECT_EQ(four[1].R, 9.0f);
     // Writers leave bytes after the last unit alone.
     uint8_t out[7];
     std::memset(out, 0xCD, sizeof(out));
@@ -183,6 +193,10 @@ TEST(RowConversion, UnitsAndRefusedFormats)
     EXPECT_EQ(part[1].R, 5.0f);
     EXPECT_EQ(part[1].G, 6.0f);
     EXPECT_EQ(part[1].B, 9.0f);
+    Float4Pixel one[2] = { { 9, 9, 9, 9 }, { 9, 9, 9, 9 } };
+    ASSERT_TRUE(LoadRowAsFloat4(one, 1, src, 24, DXGI_FORMAT_R32G32B32A32_FLOAT));
+    EXPECT_EQ(one[0].A, 4.0f);
+    EXPECT_EQ(one[1].R, 9.0f);
 }
 
 TEST(RowConversion, SrgbPair)
@@ -198,6 +212,11 @@ TEST(RowConversion, SrgbPair)
     EXPECT_NEAR(p.R, 0.5029f, 0.0001f);
     ASSERT_TRUE(LoadRowLinear(&p, 1, grey, 4, DXGI_FORMAT_R8G8B8A8_UINT, MipFlags::SrgbSource));
     EXPECT_EQ(p.R, 188.0f);
+    // A dark value: 3/255 lies below the decoding cut-off 0.04045, on the straight segment of
+    // slope 1/12.92 (the curve would give 0.00133).
+    const uint8_t dim[4] = { 3, 3, 3, 3 };
+    ASSERT_TRUE(LoadRowLinear(&p, 1, dim, 4, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, MipFlags::None));
+    EXPECT_NEAR(p.R, 0.00091058f, 1e-7f);
 
     Float4Pixel half = { 0.5f, 0.5f, 0.5f, 0.5f };
     uint8_t out[4] = {};
@@ -206,6 +225,13 @@ TEST(RowConversion, SrgbPair)
     EXPECT_EQ(out[3], 128);
     EXPECT_NEAR(half.R, 0.735357f, 1e-6f);
     EXPECT_EQ(half.A, 0.5f);
+    // Dark values: the straight segment ends at 0.0031308, so 0.02 is on the curve (38.7, not
+    // 65.9 as the segment's slope would give) and 0.002 on the segment (6.6).
+    Float4Pixel dark = { 0.02f, 0.002f, 0.0f, 1.0f };
+    ASSERT_TRUE(StoreRowSrgb(out, 4, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, &dark, 1, MipFlags::None, 0));
+    EXPECT_EQ(out[0], 39);
+    EXPECT_EQ(out[1], 7);
+    EXPECT_EQ(out[2], 0);
     // A colour format converts only on request.
     Float4Pixel again = { 0.5f, 0.5f, 0.5f, 0.5f };
     ASSERT_TRUE(StoreRowSrgb(out, 4, DXGI_FORMAT_R8G8B8A8_UNORM, &again, 1, MipFlags::None, 0));
@@ -250,10 +276,15 @@ TEST(RowConversion, CopyRowOpaqueAlpha)
         EXPECT_EQ(inPlace, c.expect) << c.name << " in place";
     }
     // Without the flag: min(sizes) bytes; a destination smaller than a pixel is left alone.
-    Bytes out(3, 0xCD);
+    Bytes out(5, 0xCD);
     const Bytes src = { 1, 2, 3, 4, 5 };
     CopyRow(out.data(), 3, src.data(), 5, DXGI_FORMAT_R8G8B8A8_UNORM, RowFlags::None);
-    EXPECT_EQ(out, Bytes({ 1, 2, 3 }));
+    EXPECT_EQ(out, Bytes({ 1, 2, 3, 0xCD, 0xCD }));
+    // With it, the whole pixels of the shorter row.
+    Bytes onePixel(8, 0xCD);
+    const Bytes twoPixels = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    CopyRow(onePixel.data(), 4, twoPixels.data(), 8, DXGI_FORMAT_B8G8R8A8_UNORM, RowFlags::OpaqueAlpha);
+    EXPECT_EQ(onePixel, Bytes({ 1, 2, 3, 255, 0xCD, 0xCD, 0xCD, 0xCD }));
     Bytes small(3, 0xCD);
     CopyRow(small.data(), 3, src.data(), 5, DXGI_FORMAT_R8G8B8A8_UNORM, RowFlags::OpaqueAlpha);
     EXPECT_EQ(small, Bytes(3, 0xCD));
@@ -286,6 +317,11 @@ TEST(RowConversion, SwizzleRowAndExpand)
         SwizzleRow(inPlace.data(), inPlace.size(), inPlace.data(), inPlace.size(), c.format, c.flags);
         EXPECT_EQ(inPlace, c.expect) << c.name << " in place";
     }
+    // Only the whole pixels of the shorter row.
+    Bytes onePixel(8, 0xCD);
+    const Bytes twoPixels = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    SwizzleRow(onePixel.data(), 4, twoPixels.data(), 8, DXGI_FORMAT_R8G8B8A8_UNORM, RowFlags::None);
+    EXPECT_EQ(onePixel, Bytes({ 3, 2, 1, 4, 0xCD, 0xCD, 0xCD, 0xCD }));
 
     struct Expand {
         const char* name;
@@ -307,6 +343,11 @@ TEST(RowConversion, SwizzleRowAndExpand)
         ASSERT_TRUE(ExpandRowTo8888(out.data(), 4, DXGI_FORMAT_R8G8B8A8_UNORM, &e.pixel, 2, e.format, e.flags)) << e.name;
         EXPECT_EQ(out, e.expect) << e.name;
     }
+    Bytes expanded(8, 0xCD);
+    const uint16_t whites[2] = { 0xFFFF, 0xFFFF };
+    ASSERT_TRUE(ExpandRowTo8888(expanded.data(), 4, DXGI_FORMAT_R8G8B8A8_UNORM, whites, 4, DXGI_FORMAT_B5G6R5_UNORM,
+                                RowFlags::None));
+    EXPECT_EQ(expanded, Bytes({ 255, 255, 255, 255, 0xCD, 0xCD, 0xCD, 0xCD })) << "only the pixels both rows hold";
     uint8_t out[4];
     const uint16_t px = 0;
     EXPECT_FALSE(ExpandRowTo8888(out, 4, DXGI_FORMAT_B8G8R8A8_UNORM, &px, 2, DXGI_FORMAT_B5G6R5_UNORM, RowFlags::None));

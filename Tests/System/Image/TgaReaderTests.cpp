@@ -206,6 +206,12 @@ TEST(TgaReader, IdFieldSkippedAndTrailingBytesIgnored)
     Loaded none;
     Load(MakeTga(d), none);
     ExpectFailed(none, E_FAIL, "id_to_end");
+
+    std::vector<uint8_t> cut = MakeTga(d); // the ID field runs two bytes past the end of the file
+    cut.resize(cut.size() - 2);
+    Loaded past;
+    Load(cut, past);
+    ExpectFailed(past, E_FAIL, "id_past_end");
 }
 
 TEST(TgaReader, RunLengthPackets)
@@ -248,14 +254,18 @@ TEST(TgaReader, RunLengthPackets)
 
 TEST(TgaReader, RunLengthFaults)
 {
-    struct Case { const char* name; std::vector<uint8_t> pixels; };
-    // 2×2 grey run-length images.
+    struct Case { const char* name; std::vector<uint8_t> pixels; uint8_t descriptor = 0; };
+    // 2×2 grey run-length images. The top-down rows hold exactly the four pixels' worth of
+    // packets, so only the rule that a packet ends with its row refuses them.
     const Case cases[] = {
         { "run_crosses_row", { 0x82, 7,  0x80, 9 } },
         { "raw_crosses_row", { 0x02, 1, 2, 3,  0x00, 4 } },
         { "run_value_missing", { 0x81, 7,  0x81 } },
         { "raw_values_missing", { 0x81, 7,  0x01, 9 } },
         { "no_packet_left", { 0x81, 7,  0x80, 9 } },
+        { "run_value_missing_after_raw_row", { 0x01, 7, 8,  0x81 } },
+        { "run_spans_rows_top_down", { 0x82, 7,  0x81, 9 }, 0x20 },
+        { "raw_runs_past_last_row_top_down", { 0x81, 7,  0x02, 1, 2, 3 }, 0x20 },
     };
     for (const Case& c : cases) {
         TgaDesc d;
@@ -263,6 +273,7 @@ TEST(TgaReader, RunLengthFaults)
         d.depth = 8;
         d.width = 2;
         d.height = 2;
+        d.descriptor = c.descriptor;
         d.pixels = c.pixels;
         Loaded l;
         Load(MakeTga(d), l);

@@ -221,4 +221,27 @@ bool SoundEffectInstance::GetOutputMatrix(std::vector<float>& levels, unsigned& 
     return true;
 }
 
+bool SoundEffectInstance::GetVoiceProgress(std::uint32_t& buffersQueued, std::uint64_t& samplesPlayed) const
+{
+    if (!voice || !engine)
+        return false;
+    XAUDIO2_VOICE_STATE state{};
+    voice->GetState(&state, 0);
+    buffersQueued = state.BuffersQueued;
+    samplesPlayed = state.SamplesPlayed;
+    return true;
+}
+
+bool SoundEffectInstance::GetVoiceFilter(int& type, float& frequency, float& oneOverQ) const
+{
+    if (!voice || !engine)
+        return false;
+    XAUDIO2_FILTER_PARAMETERS params{static_cast<XAUDIO2_FILTER_TYPE>(type), frequency, oneOverQ};
+    voice->GetFilterParameters(&params);
+    type = params.Type;
+    frequency = params.Frequency;
+    oneOverQ = params.OneOverQ;
+    return true;
+}
+
 } // namespace AudioKit

@@ -60,6 +60,13 @@ public:
     // The levels from each source channel to each output channel, element [src + srcCount * dst].
     // False without a platform voice.
     bool GetOutputMatrix(std::vector<float>& levels, unsigned& srcCount, unsigned& dstCount) const;
+    // What the platform voice reports: the buffers it still holds, and the samples it has played
+    // since it was started (every pass of a loop counts). False without a platform voice.
+    bool GetVoiceProgress(std::uint32_t& buffersQueued, std::uint64_t& samplesPlayed) const;
+    // The platform voice's filter: its type as the platform numbers it (0: low-pass), its cutoff
+    // as 2 sin(pi f / rate), and 1/Q. Left untouched when the voice was made without a filter.
+    // False without a platform voice.
+    bool GetVoiceFilter(int& type, float& frequency, float& oneOverQ) const;
 
     // Called by the engine when it is deleted.
     void OnDestroyEngine();
