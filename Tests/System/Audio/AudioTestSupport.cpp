@@ -146,28 +146,6 @@ std::string UniqueName(const std::string& stem)
     return stem + "_" + std::to_string(++counter) + ".wav";
 }
 
-GuardedBuffer::GuardedBuffer(const std::vector<std::uint8_t>& bytes) : length(bytes.size())
-{
-    SYSTEM_INFO info{};
-    GetSystemInfo(&info);
-    const std::size_t page = info.dwPageSize;
-    const std::size_t dataPages = (length + page - 1) / page + 1;
-    base = VirtualAlloc(nullptr, (dataPages + 1) * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    std::uint8_t* bytesBase = static_cast<std::uint8_t*>(base);
-    DWORD old = 0;
-    VirtualProtect(bytesBase + dataPages * page, page, PAGE_NOACCESS, &old);
-    std::uint8_t* dst = bytesBase + dataPages * page - length;
-    if (length)
-        std::memcpy(dst, bytes.data(), length);
-    start = dst;
-}
-
-GuardedBuffer::~GuardedBuffer()
-{
-    if (base)
-        VirtualFree(base, 0, MEM_RELEASE);
-}
-
 Expect ExpectedMode()
 {
     const char* value = std::getenv("MZ_AUDIO_EXPECT");

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "Support/GuardedBytes.h"
+
 namespace AudioTest {
 
 struct ToneParams
@@ -51,21 +53,7 @@ void RemoveFile(const std::string& path);
 std::string UniqueName(const std::string& stem);
 
 // Bytes placed at the very end of a committed page, followed by an inaccessible page.
-class GuardedBuffer
-{
-public:
-    explicit GuardedBuffer(const std::vector<std::uint8_t>& bytes);
-    ~GuardedBuffer();
-    GuardedBuffer(const GuardedBuffer&) = delete;
-    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
-    const std::uint8_t* data() const { return start; }
-    std::size_t size() const { return length; }
-
-private:
-    void* base = nullptr;
-    const std::uint8_t* start = nullptr;
-    std::size_t length = 0;
-};
+using GuardedBuffer = GuardedBytes;
 
 enum class Expect { Any, Silent, Device };
 Expect ExpectedMode();
