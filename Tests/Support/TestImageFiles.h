@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Support/TestExit.h"
+#include "Support/TestTempFolder.h"
 
 namespace TestImageFiles
 {
@@ -170,36 +170,10 @@ inline std::vector<uint8_t> MakeGif(uint16_t screenWidth, uint16_t screenHeight,
     return out;
 }
 
-inline std::string Folder();
-
-// Deletes the files in Folder() and the folder itself.
-inline int RemoveFolder()
-{
-    const std::string folder = Folder();
-    WIN32_FIND_DATAA found{};
-    const HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + found.cFileName).c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.c_str());
-    return 0;
-}
-
-// A per-process folder for test files, created on first use. A test program ends its process
-// without running static destructors: an end step removes the folder with its files.
+// A per-process folder for test files, made on first use and removed when the program ends.
 inline std::string Folder()
 {
-    static std::string folder;
-    if (folder.empty()) {
-        char temp[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, temp);
-        folder = std::string(temp) + "mzimage_" + std::to_string(GetCurrentProcessId()) + "\\";
-        CreateDirectoryA(folder.c_str(), nullptr);
-        TestExit::AtEnd(RemoveFolder);
-    }
+    static const std::string folder = TestTempFolder::Make("mzimage");
     return folder;
 }
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Support/TestExit.h"
+#include "Support/TestTempFolder.h"
 
 namespace AudioTest {
 namespace {
@@ -24,41 +24,10 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v)
         out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-void ClearFolder(const std::string& dir, bool removeFolder = false)
-{
-    WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA((dir + "\\*.*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA((dir + "\\" + found.cFileName).c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    if (removeFolder)
-        RemoveDirectoryA(dir.c_str());
-}
-
-// The folder of this process's files, made (and emptied) on first use.
+// The folder of this process's files, made (and emptied) on first use, removed when the program ends.
 const std::string& Folder()
 {
-    static const std::string folder = [] {
-        char base[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, base);
-        const std::string dir = std::string(base) + "mz_audio_tests_" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryA(dir.c_str(), nullptr);
-        // Process ids come round again: clear what an earlier run of the same id left behind.
-        ClearFolder(dir);
-        // A test program ends its process without running static destructors: an end step empties
-        // and removes the folder.
-        TestExit::AtEnd([] {
-            ClearFolder(Folder(), true);
-            return 0;
-        });
-        return dir;
-    }();
+    static const std::string folder = TestTempFolder::Make("mz_audio_tests");
     return folder;
 }
 
@@ -123,7 +92,7 @@ std::vector<std::uint8_t> MakeToneWav(const ToneParams& tone)
 
 std::string TempPath(const std::string& name)
 {
-    return Folder() + "\\" + name;
+    return Folder() + name;
 }
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
